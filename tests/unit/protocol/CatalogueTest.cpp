@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formatter/resolver/definer/ConcreteDefiner.h"
+#include "formatter/trans/HolderStorage.h"
+#include "formatter/trans/holder/ConcreteTransactionHolder.h"
+#include "protocol/Catalogue.h"
+#include "protocol/MessageIdStatic.h"
+#include "protocol/definer.h"
+
+namespace {
+
+using formatter::trans::holder::ConcreteTransactionHolder;
+
+// The four transaction ids as they must appear in the "id" member of every envelope.
+const std::string ID_CONFIG =
+        "formatter::trans::Transaction<zeph::protocol::temp::Config, "
+        "formatter::trans::complex::ConcreteComplex<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
+        "0, 2>, "
+        "formatter::parser::modifier::OneOf<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
+        "0, 2>, formatter::trans::item::ConcreteItem<zeph::protocol::temp::ACK, 1, 1> > > >";
+const std::string ID_START =
+        "formatter::trans::Transaction<zeph::protocol::temp::ClientStart, "
+        "formatter::trans::item::ConcreteItem<zeph::protocol::temp::ClientEnd, 1, 4> >";
+const std::string ID_CALLBACK =
+        "formatter::trans::Transaction<formatter::trans::complex::ConcreteComplex<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NotFound, "
+        "0, 0>, "
+        "formatter::parser::modifier::OneOf<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
+        "0, 2>, formatter::trans::item::ConcreteItem<zeph::protocol::temp::NotFound, 0, 0>, "
+        "formatter::trans::item::ConcreteItem<zeph::protocol::temp::Message, 1, 3>, "
+        "formatter::trans::item::ConcreteItem<zeph::protocol::temp::ACK, 1, 1> > >, "
+        "zeph::protocol::temp::RemoteCallback>";
+const std::string ID_ERROR =
+        "formatter::trans::Transaction<formatter::trans::complex::ConcreteComplex<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
+        "0, 2>, "
+        "formatter::parser::modifier::OneOf<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
+        "0, 2>, formatter::trans::item::ConcreteItem<zeph::protocol::temp::ACK, 1, 1> > >, "
+        "zeph::protocol::temp::Error>";
+
+template <class Transaction>
+std::string id_of() {
+    return ConcreteTransactionHolder<Transaction>().id();
+}
+
+} // namespace
+
+TEST(ProtocolCatalogue, WireIdsAreExactTexts) {
+    EXPECT_EQ(ID_CONFIG.size(), 357u);
+    EXPECT_EQ(ID_START.size(), 142u);
+    EXPECT_EQ(ID_CALLBACK.size(), 519u);
+    EXPECT_EQ(ID_ERROR.size(), 355u);
+
+    EXPECT_EQ(id_of<zeph::protocol::ConfigTransaction>(), ID_CONFIG);
+    EXPECT_EQ(id_of<zeph::protocol::ClientStartTransaction>(), ID_START);
+    EXPECT_EQ(id_of<zeph::protocol::CallbackTransaction>(), ID_CALLBACK);
+    EXPECT_EQ(id_of<zeph::protocol::ErrorTransaction>(), ID_ERROR);
+    // The requester's view of the callback keeps the callback id.
+    EXPECT_EQ(id_of<zeph::protocol::LocalCallbackTransaction>(), ID_CALLBACK);
+}
+
+namespace {
+
+using Storage = std::shared_ptr<formatter::trans::HolderStorage>;
+
+// The class of the message that the storage's holder of `id` accepts, checked as type T.
+template <class T>
+bool accepts(const Storage& storage, const std::string& id) {
+    const auto holder = storage->find_by_holder_id(id);
+    return holder && std::dynamic_pointer_cast<T>(holder->response()->result()) != nullptr;
+}
+
+// The class of the message that the storage's holder of `id` sends, checked as type T.
+template <class T>
+bool sends(const Storage& storage, const std::string& id) {
+    const auto holder = storage->find_by_holder_id(id);
+    return holder && std::dynamic_pointer_cast<T>(holder->request()->result()) != nullptr;
+}
+
+using FourWayGroup = formatter::parser::modifier::OneOf<zeph::protocol::NackItem, zeph::protocol::NotFoundItem,
+                                                        zeph::protocol::MessageItem, zeph::protocol::AckItem>;
+using TwoWayGroup = formatter::parser::modifier::OneOf<zeph::protocol::NackItem, zeph::protocol::AckItem>;
+
+} // namespace
+
+TEST(ProtocolCatalogue, DefinerListsHoldTheirTransactionsInBothDirections) {
+    namespace temp = zeph::protocol::temp;
+    const zeph::protocol::definer::first list1;
+    const zeph::protocol::definer::second list2;
+
+    const Storage list1_direct = list1.get();
+    EXPECT_TRUE(sends<temp::Config>(list1_direct, ID_CONFIG));
+    EXPECT_TRUE(accepts<TwoWayGroup>(list1_direct, ID_CONFIG));
+    EXPECT_TRUE(sends<temp::ClientStart>(list1_direct, ID_START));
+    EXPECT_TRUE(accepts<temp::ClientEnd>(list1_direct, ID_START));
+    EXPECT_TRUE(sends<temp::RemoteCallback>(list1_direct, ID_CALLBACK));
+    EXPECT_TRUE(accepts<FourWayGroup>(list1_direct, ID_CALLBACK));
+    EXPECT_FALSE(list1_direct->find_by_holder_id(ID_ERROR));
+
+    const Storage list1_reverse = list1.get_reverse();
+    EXPECT_TRUE(accepts<temp::Config>(list1_reverse, ID_CONFIG));
+    EXPECT_TRUE(sends<TwoWayGroup>(list1_reverse, ID_CONFIG));
+    EXPECT_TRUE(accepts<temp::ClientStart>(list1_reverse, ID_START));
+    // Reversing the reversed callback keeps the requester's view: it accepts replies only.
+    EXPECT_TRUE(sends<temp::RemoteCallback>(list1_reverse, ID_CALLBACK));
+    EXPECT_TRUE(accepts<FourWayGroup>(list1_reverse, ID_CALLBACK));
+
+    const Storage list2_direct = list2.get();
+    EXPECT_TRUE(accepts<temp::RemoteCallback>(list2_direct, ID_CALLBACK));
+    EXPECT_TRUE(sends<FourWayGroup>(list2_direct, ID_CALLBACK));
+    EXPECT_TRUE(accepts<temp::Error>(list2_direct, ID_ERROR));
+    EXPECT_TRUE(sends<TwoWayGroup>(list2_direct, ID_ERROR));
+    EXPECT_FALSE(list2_direct->find_by_holder_id(ID_CONFIG));
+
+    const Storage list2_reverse = list2.get_reverse();
+    EXPECT_TRUE(sends<temp::RemoteCallback>(list2_reverse, ID_CALLBACK));
+    EXPECT_TRUE(accepts<FourWayGroup>(list2_reverse, ID_CALLBACK));
+    EXPECT_TRUE(sends<temp::Error>(list2_reverse, ID_ERROR));
+    EXPECT_TRUE(accepts<TwoWayGroup>(list2_reverse, ID_ERROR));
+}
+
+TEST(ProtocolCatalogue, MessageIdsAndTheLocalCallbackAnnouncement) {
+    using zeph::protocol::MessageIdStatic;
+    namespace message = zeph::protocol::message;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MessageIdStatic<message::Error>::id(), ID_ERROR);
+    EXPECT_EQ(MessageIdStatic<message::RemoteCallback>::id(), ID_CALLBACK);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MessageIdStatic<message::LocalCallback>::id(), ID_CALLBACK);
+    EXPECT_EQ(MessageIdStatic<message::LocalCallback>::id(), ID_CALLBACK);
+    const std::string line = "CLIENTT CLocalID: " + ID_CALLBACK + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line + line);
+}
