@@ -1,0 +1,138 @@
+// The host program launcher through the C interface: port choice, start arguments, missing or
+// unusable executables, and waiting for, killing and reaping the program.
+#include "ClientFixture.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <cstdio>
+#include <unistd.h>
+
+#include <string>
+
+using Launcher = ClientFixture;
+
+namespace {
+std::string args_line(const std::string& port)
+{
+    return std::string("args 4 [") + TAVRIN_STANDIN_PATH + "] [127.0.0.1] [" + port + "] []";
+}
+} // namespace
+
+TEST_F(Launcher, PortZeroIsChosenWrittenBackAndPassedInDecimal)
+{
+    ASSERT_EQ(start(0), TAVRIN_START_OK);
+    EXPECT_GE(connection.port, 1025);
+    EXPECT_LE(connection.port, 29999);
+    const auto args = wait_for_report("args ");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, args_line(std::to_string(connection.port)));
+    EXPECT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
+}
+
+TEST_F(Launcher, PortAbove16BitsUsesItsLowBitsAndIsLeftAsItWas)
+{
+    ASSERT_EQ(start(70000), TAVRIN_START_OK);
+    EXPECT_EQ(connection.port, 70000);
+    const auto args = wait_for_report("args ");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, args_line("4464"));
+    // The connection uses the same low 16 bits.
+    EXPECT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
+}
+
+TEST_F(Launcher, UnusableExecutables)
+{
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const std::string directory = "/tmp/tavrin-launcher-dir-" + std::to_string(getpid());
+    mkdir(directory.c_str(), 0755);
+    const Case cases[] = {
+        {"/nonexistent/tavrin", TAVRIN_START_NOT_STARTED},
+        // A directory passes the existence test; the system then refuses to execute it.
+        {directory.c_str(), TAVRIN_START_SPAWN_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        tavrin_handle_t launcher = nullptr;
+        tavrin_init(&launcher, c.path);
+        ASSERT_NE(launcher, nullptr);
+        connection_t target;
+        connection_init(&target);
+        std::snprintf(target.address, sizeof(target.address), "127.0.0.1");
+        target.port = 0;
+        EXPECT_EQ(tavrin_start(&launcher, &target), c.status);
+        EXPECT_EQ(target.port, 0);
+        tavrin_wait(&launcher); // nothing runs: returns at once
+        tavrin_destroy(&launcher);
+        EXPECT_EQ(launcher, nullptr);
+    }
+    rmdir(directory.c_str());
+}
+
+TEST_F(Launcher, WaitAndTerminateWithoutProgramReturnAtOnce)
+{
+    tavrin_init(&handle, TAVRIN_STANDIN_PATH);
+    tavrin_wait(&handle);
+    tavrin_terminate(&handle);
+    tavrin_wait(&handle);
+    tavrin_destroy(&handle);
+    EXPECT_EQ(handle, nullptr);
+    tavrin_destroy(&handle); // already NULL: nothing
+    tavrin_destroy(nullptr);
+    tavrin_wait(nullptr);
+    tavrin_terminate(nullptr);
+    EXPECT_EQ(tavrin_start(nullptr, &connection), TAVRIN_START_NOT_STARTED);
+}
+
+TEST_F(Launcher, TerminateKillsAndReapsThenWaitReturnsAtOnce)
+{
+    ASSERT_EQ(start(), TAVRIN_START_OK);
+    const int pid = standin_pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(process_exists(pid));
+    tavrin_terminate(&handle);
+    EXPECT_FALSE(process_exists(pid));
+    tavrin_wait(&handle);
+    tavrin_terminate(&handle);
+}
+
+TEST_F(Launcher, WaitReturnsWhenTheProgramEnds)
+{
+    // The stand-in ends after the link closes: connect, then disconnect.
+    ASSERT_EQ(start(), TAVRIN_START_OK);
+    const int pid = standin_pid();
+    ASSERT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
+    EXPECT_EQ(connection_disconnect(&connection), CONNECTION_DISCONNECT_OK);
+    tavrin_wait(&handle);
+    EXPECT_FALSE(process_exists(pid));
+}
+
+TEST_F(Launcher, DestroyKillsARunningProgram)
+{
+    ASSERT_EQ(start(), TAVRIN_START_OK);
+    const int pid = standin_pid();
+    ASSERT_TRUE(process_exists(pid));
+    tavrin_destroy(&handle);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_FALSE(process_exists(pid));
+}
+
+TEST_F(Launcher, SecondStartReplacesTheTrackedProgramWithoutStoppingTheFirst)
+{
+    ASSERT_EQ(start(), TAVRIN_START_OK);
+    const int first = standin_pid();
+    ASSERT_GT(first, 0);
+    std::remove(report_path.c_str());
+    ASSERT_EQ(start(0), TAVRIN_START_OK);
+    const int second = standin_pid();
+    ASSERT_GT(second, 0);
+    ASSERT_NE(first, second);
+    tavrin_terminate(&handle);
+    EXPECT_FALSE(process_exists(second));
+    EXPECT_TRUE(process_exists(first));
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+}

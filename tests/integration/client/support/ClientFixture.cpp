@@ -1,0 +1,125 @@
+#include "ClientFixture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <signal.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+std::atomic<int> counter{0};
+}
+
+void ClientFixture::SetUp()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    report_path = std::string("/tmp/tavrin-client-") + std::to_string(getpid()) + "-" +
+                  std::to_string(counter++) + "-" + info->name() + ".log";
+    std::remove(report_path.c_str());
+    setenv("TAVRIN_STANDIN_REPORT", report_path.c_str(), 1);
+    setenv("TAVRIN_STANDIN_REPLY_MS", "3000", 1);
+    script("");
+    connection_init(&connection);
+#ifdef TAVRIN_TRANSACTIONS
+    transaction_init(&transaction);
+#endif
+}
+
+void ClientFixture::TearDown()
+{
+#ifdef TAVRIN_TRANSACTIONS
+    transaction_destroy(&transaction);
+#endif
+    connection_destroy(&connection);
+    tavrin_terminate(&handle);
+    tavrin_destroy(&handle);
+    std::remove(report_path.c_str());
+}
+
+void ClientFixture::script(const std::string& actions, const std::string& mode)
+{
+    setenv("TAVRIN_STANDIN_SCRIPT", actions.c_str(), 1);
+    setenv("TAVRIN_STANDIN_MODE", mode.c_str(), 1);
+}
+
+int ClientFixture::start(int port, const std::string& address)
+{
+    if (!handle)
+        tavrin_init(&handle, TAVRIN_STANDIN_PATH);
+    std::snprintf(connection.address, sizeof(connection.address), "%s", address.c_str());
+    connection.port = port;
+    return tavrin_start(&handle, &connection);
+}
+
+void ClientFixture::start_and_connect()
+{
+    ASSERT_EQ(start(), TAVRIN_START_OK);
+    ASSERT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
+    ASSERT_NE(connection.client, nullptr);
+}
+
+void ClientFixture::start_transaction(remote_callback_t remote, error_callback_t error)
+{
+    ASSERT_NO_FATAL_FAILURE(start_and_connect());
+    settings_t settings{};
+    std::snprintf(settings.url, sizeof(settings.url), "client:///resources/pages/index.html");
+    std::snprintf(settings.cache_path, sizeof(settings.cache_path), "/tmp/tavrin-cache");
+    settings.width = 800;
+    settings.height = 600;
+#ifdef TAVRIN_TRANSACTIONS
+    ASSERT_EQ(settings_send_to_browser(&connection, &settings), SETTINGS_ACK);
+    transaction.remote_callback = remote;
+    transaction.error_callback = error;
+    ASSERT_EQ(transaction_start(&connection, &transaction), TRANSACTION_START_OK);
+    ASSERT_NE(transaction.message, nullptr);
+#endif
+}
+
+std::vector<std::string> ClientFixture::report() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(report_path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::optional<std::string> ClientFixture::wait_for_report(const std::string& prefix,
+                                                          std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        for (const auto& line : report())
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                return line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+int ClientFixture::standin_pid() const
+{
+    const auto line = wait_for_report("pid ");
+    return line ? std::atoi(line->c_str() + 4) : -1;
+}
+
+bool process_exists(int pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
+}
+
+int thread_count()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(dir);
+    }
+    return count;
+}
