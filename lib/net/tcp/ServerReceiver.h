@@ -8,6 +8,7 @@
 #include <boost/system/error_code.hpp>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -33,17 +34,23 @@ public:
     std::shared_ptr<Packets> get_packets() override;
     /// Arms the receive chain (one read in flight, re-armed after each read). Any thread.
     void async_receive() override;
-    /// Blocks until the receive chain has ended; at once if it was never armed. May be called
-    /// more than once.
+    /// Blocks until the receive chain has ended (a read failed, or the connection was closed);
+    /// at once if it was never armed. May be called more than once.
     void async_wait_for_end() override;
     /// Like async_wait_for_end() but gives up after `timeout`; true when the chain has ended.
     bool async_wait_for_end(std::chrono::milliseconds timeout);
 
 private:
+    friend class Connection;
+
+    // Called by Connection::close() once the socket is closed.
+    void connection_closed();
     void add_async_operation();
     void receive_handler(const boost::system::error_code& ec, std::size_t bytes);
     // Ends the chain: closes the connection, marks the end and tells the consumer.
     void end_receiving(std::size_t bytes);
+    // Queues a complete body, tells the consumer and expects a header again.
+    void deliver(const Packet& body);
     void notify_notifier();
 
     Packets chunks;
@@ -53,6 +60,8 @@ private:
     std::array<char, buffer_size> buffer;
     // 1: no read in flight; 0: the receive chain runs.
     boost::interprocess::interprocess_semaphore end{1};
+    // True while the chain runs; makes arming and ending move the end semaphore once each.
+    std::atomic<bool> running{false};
 };
 
 } // namespace tcp
