@@ -13,7 +13,8 @@ class CefV8Exception;
 
 typedef std::vector<CefRefPtr<CefV8Value>> CefV8ValueList;
 
-/// A page's script context.
+/// A script context: a frame's page, or a plain context. The context entered last (Enter) is the
+/// one the Create* functions of CefV8Value use.
 class CefV8Context : public virtual CefBaseRefCounted {
  public:
   /// The context whose code is running now, or nullptr.
@@ -55,7 +56,8 @@ class CefV8Accessor : public virtual CefBaseRefCounted {};
 /// Interceptor of objects made with one (not supported here: pass nullptr).
 class CefV8Interceptor : public virtual CefBaseRefCounted {};
 
-/// A script value.
+/// A script value (held alive while the object lives). The Create* functions make values in the
+/// current context and return nullptr without one.
 class CefV8Value : public virtual CefBaseRefCounted {
  public:
   typedef cef_v8_propertyattribute_t PropertyAttribute;
@@ -66,6 +68,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Value> CreateInt(int32 value);
   static CefRefPtr<CefV8Value> CreateUInt(uint32 value);
   static CefRefPtr<CefV8Value> CreateDouble(double value);
+  /// A string of exactly the code units of `value` (unpaired surrogates included).
   static CefRefPtr<CefV8Value> CreateString(const CefString& value);
   /// A plain object in the current context.
   static CefRefPtr<CefV8Value> CreateObject(CefRefPtr<CefV8Accessor> accessor, CefRefPtr<CefV8Interceptor> interceptor);
@@ -89,6 +92,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
   virtual int32 GetIntValue() = 0;
   virtual uint32 GetUIntValue() = 0;
   virtual double GetDoubleValue() = 0;
+  /// Every UTF-16 code unit of a string; empty for other values.
   virtual CefString GetStringValue() = 0;
   virtual bool HasValue(const CefString& key) = 0;
   virtual bool HasValue(int index) = 0;
@@ -101,6 +105,16 @@ class CefV8Value : public virtual CefBaseRefCounted {
   virtual bool SetValue(int index, CefRefPtr<CefV8Value> value) = 0;
   virtual bool GetKeys(std::vector<CefString>& keys) = 0;
   virtual int GetArrayLength() = 0;
+  /// The function's name; empty for non-functions.
+  virtual CefString GetFunctionName() = 0;
+  /// The handler of a function made by CreateFunction; nullptr otherwise.
+  virtual CefRefPtr<CefV8Handler> GetFunctionHandler() = 0;
+  /// True when the last ExecuteFunction* call threw.
+  virtual bool HasException() = 0;
+  /// What the last ExecuteFunction* call threw, or nullptr.
+  virtual CefRefPtr<CefV8Exception> GetException() = 0;
+  virtual bool ClearException() = 0;
+  /// Calls the function with `object` as `this` (nullptr: the global object); nullptr when it threw.
   virtual CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments) = 0;
   virtual CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context,
                                                            CefRefPtr<CefV8Value> object,
