@@ -7,6 +7,8 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <array>
+
 namespace lib {
 namespace net {
 namespace tcp {
@@ -42,18 +44,19 @@ bool ServerSender::send(const Packet& packet)
     Log::log(Log::ERROR, "%s: Sending data size: %llu, %llu", "send", static_cast<unsigned long long>(length),
              static_cast<unsigned long long>(length));
 
+    // Header and body go out in one gathered write, so the small header never waits for an
+    // acknowledgement on its own (Nagle) before the body follows.
+    const std::array<boost::asio::const_buffer, 2> parts{
+        boost::asio::buffer(wire, sizeof wire),
+        boost::asio::buffer(length != 0 ? body->data() : nullptr, length)};
     boost::system::error_code ec;
-    boost::asio::write(*served->socket, boost::asio::buffer(wire, sizeof wire), ec);
+    const std::size_t written = boost::asio::write(*served->socket, parts, ec);
     if (ec) {
-        Log::log(Log::ERROR, "%s: Could not send packet header", "send");
-        return false;
-    }
-    if (length != 0) {
-        boost::asio::write(*served->socket, boost::asio::buffer(body->data(), length), ec);
-        if (ec) {
+        if (written < sizeof wire)
+            Log::log(Log::ERROR, "%s: Could not send packet header", "send");
+        else
             Log::log(Log::ERROR, "%s: ServerSender error while sending packet", "send");
-            return false;
-        }
+        return false;
     }
     return true;
 }
