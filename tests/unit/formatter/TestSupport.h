@@ -20,3 +20,59 @@ inline boost::property_tree::ptree tree_of(const std::string& json)
 }
 
 } // namespace ftest
+
+#include "formatter/resolver/Connection.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ftest {
+
+/// A message connection in memory: records what is sent and hands out queued bodies.
+class MemoryConnection : public formatter::resolver::Connection {
+public:
+    bool is_valid() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return valid;
+    }
+    bool send(const lib::types::MyVectorBasic<char>& body) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.push_back(body.to_string());
+        return valid;
+    }
+    void close() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        valid = false;
+        ++closed;
+    }
+    std::shared_ptr<lib::types::MyVectorBasic<char>> receive() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (incoming.empty())
+            return nullptr;
+        auto body = std::make_shared<lib::types::MyVectorBasic<char>>(incoming.front());
+        incoming.pop_front();
+        return body;
+    }
+    void cancel_receive() override {}
+
+    /// Queues a body for receive().
+    void deliver(const std::string& body)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        incoming.push_back(body);
+    }
+
+    std::mutex mutex;
+    bool valid = true;
+    int closed = 0;
+    std::vector<std::string> sent;
+    std::deque<std::string> incoming;
+};
+
+} // namespace ftest

@@ -106,3 +106,17 @@ using CallTransaction = formatter::trans::Transaction<FourWay, Call>;
 using FaultTransaction = formatter::trans::Transaction<TwoWay, Fault>;
 
 } // namespace ftest
+
+#include "formatter/resolver/definer/ConcreteDefiner.h"
+#include "formatter/trans/ReverseTransaction.h"
+
+namespace ftest {
+
+/// The two transaction lists of the test protocol, shaped like the real ones.
+struct Lists {
+    using first = formatter::resolver::definer::ConcreteDefiner<
+        SetupTransaction, BeginTransaction, formatter::trans::ReverseTransaction<CallTransaction, false>>;
+    using second = formatter::resolver::definer::ConcreteDefiner<CallTransaction, FaultTransaction>;
+};
+
+} // namespace ftest

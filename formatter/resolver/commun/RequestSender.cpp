@@ -1,0 +1,46 @@
+#include "formatter/resolver/commun/RequestSender.h"
+
+#include "formatter/resolver/commun/Response.h"
+#include "formatter/trans/processer/Request.h"
+
+namespace formatter {
+namespace resolver {
+namespace commun {
+
+namespace {
+
+std::shared_ptr<::formatter::base::Group> request_group(const std::shared_ptr<::formatter::trans::TransactionHolder>& holder)
+{
+    return holder ? holder->request()->result() : nullptr;
+}
+
+} // namespace
+
+RequestSender::RequestSender(std::shared_ptr<Connection> connection, std::shared_ptr<Formatter> formatter,
+                             std::shared_ptr<::formatter::trans::HolderStorage> request_storage,
+                             std::shared_ptr<::formatter::trans::HolderStorage> response_storage,
+                             std::shared_ptr<::formatter::trans::TransactionHolder> holder)
+    : Commun(std::move(connection), std::move(formatter), std::move(request_storage), std::move(response_storage),
+             std::move(holder))
+{
+    group = request_group(this->holder);
+}
+
+bool RequestSender::send()
+{
+    return send_group("send", request_group(holder));
+}
+
+Response RequestSender::response()
+{
+    return Response(connection, formatter, response_storage, holder);
+}
+
+std::string RequestSender::format() const
+{
+    return temp_format(request_group(holder));
+}
+
+} // namespace commun
+} // namespace resolver
+} // namespace formatter

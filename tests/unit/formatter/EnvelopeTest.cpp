@@ -1,0 +1,217 @@
+// The envelope bytes, the JSON formatter, request senders and the message factory.
+
+#include "TestSupport.h"
+#include "TestTemplates.h"
+
+#include "formatter/resolver/Message.h"
+#include "formatter/resolver/TemplateWrapper.h"
+#include "formatter/resolver/formatter/JSON.h"
+#include "formatter/temp/Generator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using formatter::resolver::TemplateWrapper;
+using formatter::temp::value::IntValue;
+using formatter::temp::value::StringValue;
+using formatter::trans::ReverseTransaction;
+using formatter::trans::holder::ConcreteTransactionHolder;
+
+namespace {
+
+using DirectMessage = formatter::resolver::Message<formatter::resolver::formatter::JSON, ftest::Lists, formatter::trans::direct>;
+using ReverseMessage = formatter::resolver::Message<formatter::resolver::formatter::JSON, ftest::Lists, formatter::trans::reverse>;
+
+class Envelope : public ::testing::Test {
+protected:
+    std::string envelope(const std::string& id, const std::string& data) const
+    {
+        std::string escaped_id;
+        for (char c : id) {
+            if (c == '/')
+                escaped_id += '\\';
+            escaped_id += c;
+        }
+        return "{\"id\":\"" + escaped_id + "\",\"data\":" + data + "}\n";
+    }
+
+    std::shared_ptr<ftest::MemoryConnection> connection = std::make_shared<ftest::MemoryConnection>();
+    DirectMessage direct{connection};
+    ReverseMessage reverse{connection};
+};
+
+} // namespace
+
+TEST_F(Envelope, RequestBytesAreCompactWithIdFirst)
+{
+    auto request = direct.create_request<ftest::SetupTransaction>();
+    request["url"].set(StringValue("client:///resources/pages/proxy.html"));
+    request["cache_path"].set(StringValue("/tmp/c"));
+    request["width"].set(IntValue(800));
+    request["heigth"].set(IntValue(-2));
+    ASSERT_TRUE(request.send());
+    ASSERT_EQ(1u, connection->sent.size());
+    EXPECT_EQ(envelope(request.holder->id(), R"({"url":"client:\/\/\/resources\/pages\/proxy.html","cache_path":"\/tmp\/c","width":"800","heigth":"-2"})"),
+              connection->sent[0]);
+    EXPECT_EQ(R"({"url":"client:\/\/\/resources\/pages\/proxy.html","cache_path":"\/tmp\/c","width":"800","heigth":"-2"})" "\n",
+              request.format());
+}
+
+TEST_F(Envelope, EscapesControlBytesAndPassesUtf8)
+{
+    auto request = reverse.create_request<ftest::CallTransaction>();
+    std::string argument = "line\nquote\"back\\tab\tcr\r";
+    argument += '\x01';
+    argument += "\x7f\xc3\xa9";
+    request["function_name"].set(StringValue("f/g"));
+    request["argument"].set(StringValue(argument));
+    ASSERT_TRUE(request.send());
+    ASSERT_EQ(1u, connection->sent.size());
+    EXPECT_EQ(envelope(request.holder->id(),
+                       "{\"function_name\":\"f\\/g\",\"argument\":\"line\\nquote\\\"back\\\\tab\\tcr\\r\\u0001\x7f\xc3\xa9\"}"),
+              connection->sent[0]);
+
+    // The reader gives back the very texts.
+    formatter::resolver::formatter::JSON json;
+    auto tree = json.unserialize(lib::types::MyVectorBasic<char>(connection->sent[0]));
+    std::string id;
+    TemplateWrapper::unwrap(tree, id);
+    EXPECT_EQ(request.holder->id(), id);
+    EXPECT_EQ(argument, tree.get<std::string>("argument"));
+}
+
+TEST_F(Envelope, RepliesAndArrays)
+{
+    // An answer to a received request goes out with the reversed holder's id.
+    auto received = std::make_shared<ConcreteTransactionHolder<ftest::CallTransaction>>()->create_reverse();
+    auto answer = direct.create_response(received);
+    EXPECT_FALSE(answer.send()) << "an unchosen reply is not sent";
+    EXPECT_EQ("", answer.format());
+    answer.as<formatter::parser::modifier::OneOf<>>().choose<ftest::Yes>();
+    ASSERT_TRUE(answer.send());
+    EXPECT_EQ(envelope(received->id(), R"({"type":"ack","ack":"ack"})"), connection->sent.back());
+
+    auto message = std::make_shared<ConcreteTransactionHolder<ftest::CallTransaction>>()->create_reverse();
+    auto reply = direct.create_response(message);
+    formatter::resolver::Specifier chosen = reply.as<formatter::parser::modifier::OneOf<>>().choose<ftest::Text>();
+    chosen["code"].set(IntValue(-2));
+    chosen["response"].set(StringValue(""));
+    ASSERT_TRUE(reply.send());
+    EXPECT_EQ(envelope(message->id(), R"({"type":"message","code":"-2","response":""})"), connection->sent.back());
+
+    auto begin = direct.create_request<ftest::BeginTransaction>();
+    ASSERT_TRUE(begin.send());
+    EXPECT_EQ(envelope(begin.holder->id(), R"({"0":"client_start"})"), connection->sent.back());
+}
+
+TEST_F(Envelope, UnsetValuesAreNotSent)
+{
+    auto request = direct.create_request<ftest::SetupTransaction>();
+    request["url"].set(StringValue("u"));
+    request["cache_path"].set(StringValue("c"));
+    request["heigth"].set(IntValue(1));
+    EXPECT_FALSE(request.send());
+    EXPECT_EQ("", request.format());
+    EXPECT_TRUE(connection->sent.empty());
+
+    request["width"].set(IntValue(2));
+    connection->valid = false;
+    EXPECT_FALSE(request.send()) << "a refused write is reported";
+}
+
+TEST_F(Envelope, InvalidSubGroupStopsTheGenerator)
+{
+    class WithChild : public formatter::base::Group {
+    public:
+        WithChild()
+        {
+            add_value(formatter::base::Text("a"), std::make_shared<StringValue>("x"));
+            add_group(formatter::base::Text("child"), std::make_shared<ftest::TwoWay>()->result());
+        }
+    };
+    bool error = false;
+    formatter::temp::Generator::generate_ptree(WithChild(), error);
+    EXPECT_TRUE(error);
+
+    // A copied sub-group is a plain, valid group; an empty one is written as an empty text.
+    class Plain : public formatter::base::Group {
+    public:
+        Plain() { add_group(formatter::base::Text("child"), std::make_shared<formatter::base::Group>()); }
+    };
+    error = false;
+    auto tree = formatter::temp::Generator::generate_ptree(Plain(), error);
+    EXPECT_FALSE(error);
+    formatter::resolver::formatter::JSON json;
+    EXPECT_EQ("{\"child\":\"\"}\n", json.serialize(tree).to_string());
+}
+
+TEST(Wrapper, UnwrapChecksTheEnvelope)
+{
+    formatter::resolver::formatter::JSON json;
+    struct Case {
+        const char* body;
+        bool valid;
+        const char* id;
+    };
+    const Case cases[] = {
+        {R"({"id":"x","data":{"a":"1"}})", true, "x"},
+        {R"({"data":{"a":"1"},"id":"x","extra":"y"})", true, "x"},
+        {R"({"id":5,"data":{}})", true, "5"},
+        {R"({"data":{"a":"1"}})", false, ""},
+        {R"({"id":"x"})", false, ""},
+        {R"(["x",{}])", false, ""},
+        {R"("x")", false, ""},
+    };
+    for (const auto& c : cases) {
+        auto tree = json.unserialize(lib::types::MyVectorBasic<char>(std::string(c.body)));
+        std::string id;
+        if (c.valid) {
+            TemplateWrapper::unwrap(tree, id);
+            EXPECT_EQ(c.id, id) << c.body;
+        } else {
+            try {
+                TemplateWrapper::unwrap(tree, id);
+                ADD_FAILURE() << "no error for " << c.body;
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ("given ptree is not valid wrapped ptree structure", e.what());
+            }
+        }
+    }
+    EXPECT_THROW(json.unserialize(lib::types::MyVectorBasic<char>(std::string("{\"id\":"))), std::runtime_error);
+
+    formatter::base::StringTree data;
+    data.put("k", "v");
+    TemplateWrapper::wrap(data, "the id");
+    EXPECT_EQ("{\"id\":\"the id\",\"data\":{\"k\":\"v\"}}\n", json.serialize(data).to_string());
+}
+
+TEST_F(Envelope, FactoryContextsPickTheListsAndHolderTypes)
+{
+    auto sender = direct.create_request<ftest::SetupTransaction>();
+    EXPECT_TRUE((std::dynamic_pointer_cast<ConcreteTransactionHolder<ftest::SetupTransaction>>(sender.holder) != nullptr));
+    EXPECT_EQ(3u, sender.request_storage->holders.size());
+    EXPECT_EQ(2u, sender.response_storage->holders.size());
+
+    auto reversed = reverse.create_request<ftest::CallTransaction>();
+    EXPECT_TRUE((std::dynamic_pointer_cast<ConcreteTransactionHolder<ReverseTransaction<ftest::CallTransaction, false>>>(
+                     reversed.holder) != nullptr));
+    EXPECT_EQ(2u, reversed.request_storage->holders.size());
+    EXPECT_EQ(3u, reversed.response_storage->holders.size());
+
+    auto response = sender.response();
+    EXPECT_EQ(sender.response_storage, response.response_storage);
+    EXPECT_EQ(sender.holder, response.holder);
+    EXPECT_EQ(sender.holder->response()->result(), response.get_group());
+
+    auto listener = reverse.create_response(nullptr);
+    EXPECT_FALSE(listener.holder);
+    EXPECT_NE(direct.create_response(nullptr).response_storage, direct.create_response(nullptr).response_storage);
+
+    // Reading a request that has arrived through a sender over its holder.
+    auto arrived = std::make_shared<ConcreteTransactionHolder<ftest::CallTransaction>>();
+    ASSERT_EQ(0, arrived->response()->accept(ftest::tree_of(R"({"function_name":"f","argument":"a"})")));
+    auto reader = direct.create_request(arrived->create_reverse());
+    EXPECT_EQ("f", reader["function_name"].get<StringValue>());
+}
