@@ -35,7 +35,11 @@ export HOME="$tmp/home"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME/.local/share/keyrings" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 if command -v gnome-keyring-daemon >/dev/null; then
-  eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  # gnome-keyring makes the login keyring (the default collection) only for a non-empty
+  # password; a random one for this throw-away keyring.
+  keyring_password=$(head -c 18 /dev/urandom | base64)
+  eval "$(printf '%s' "$keyring_password" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  unset keyring_password
   keyring_pid=${GNOME_KEYRING_PID:-}
   export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
 fi
