@@ -2,6 +2,7 @@
 
 #include "adapter/EntryPoints.h"
 
+#include "process/SubProcess.h"
 #include "renderer/MessageRouterBrowserSide.h"
 #include "renderer/MessageRouterRendererSide.h"
 #include "renderer/RenderProcess.h"
