@@ -9,8 +9,8 @@
 namespace tavrin::renderer {
 namespace {
 
-// The native body of the two window functions. It keeps the router only weakly in spirit: the
-// router outlives every context (it lives as long as the render process handler).
+// The native body of the two window functions (renderer thread). It keeps the router alive as
+// long as a page still holds the functions.
 class RouterFunctions : public CefV8Handler {
  public:
   RouterFunctions(MessageRouterRendererSide* router, CefString query, CefString cancel)
