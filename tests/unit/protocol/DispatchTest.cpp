@@ -21,6 +21,8 @@
 #include "lib/net/IOServiceTask.h"
 #include "lib/net/tcp/Connection.h"
 #include "protocol/Connection.h"
+#include "protocol/MessageIdStatic.h"
+#include "protocol/native/HandlerNotifier.h"
 #include "protocol/RequestWrapper.h"
 #include "protocol/ResponseWrapper.h"
 #include "protocol/handler/LocalCallback.h"
@@ -255,4 +257,26 @@ TEST_F(Dispatch, HandlerThatThrowsLeavesTheLoopAndReleasesTheDispatcher) {
 
 TEST_F(Dispatch, RequestWithoutHandlerEndsTheLoopUnanswered) {
     EXPECT_EQ(end_program(), LOOP_ENDED_ON_OPEN_LINK);
+}
+
+TEST(HandlerRegistration, FirstHandlerOfAnIdStays) {
+    zeph::protocol::native::HandlerNotifier notifier;
+    const auto first = std::make_shared<ScriptedHandler>();
+    const auto second = std::make_shared<ScriptedHandler>();
+    notifier.register_handler(first);
+    notifier.register_handler(second);
+    ASSERT_EQ(notifier.handlers.size(), 1u);
+    EXPECT_EQ(notifier.handlers.begin()->second, first);
+    EXPECT_EQ(notifier.handlers.begin()->first, zeph::protocol::MessageIdStatic<zeph::protocol::message::LocalCallback>::id());
+}
+
+TEST(HandlerRegistration, CallbackAccessorsReadTheMapOrGiveEmptyText) {
+    ScriptedHandler handler;
+    EXPECT_EQ(handler.get_function_name(), "");
+    EXPECT_EQ(handler.get_argument(), "");
+    handler.set_map({{"function_name", "f"}, {"argument", "a"}});
+    EXPECT_EQ(handler.get_function_name(), "f");
+    EXPECT_EQ(handler.get_argument(), "a");
+    handler.set_map(handler.get_map());
+    EXPECT_EQ(handler.get_map().size(), 2u);
 }
