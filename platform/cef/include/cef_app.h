@@ -5,10 +5,9 @@
 #include "include/cef_base.h"
 #include "include/cef_browser_process_handler.h"
 #include "include/cef_command_line.h"
+#include "include/cef_render_process_handler.h"
 #include "include/cef_scheme.h"
 #include "include/internal/cef_types.h"
-
-class CefRenderProcessHandler;
 
 /// The application object of every process.
 class CefApp : public virtual CefBaseRefCounted {
