@@ -28,6 +28,7 @@
 #include "protocol/handler/LocalCallback.h"
 #include "protocol/message/Error.h"
 #include "protocol/message/LocalCallback.h"
+#include "protocol/message/RemoteCallback.h"
 
 // Dispatch end to end: a child process plays the program and answers LocalCallback requests with a
 // scripted handler; the test process plays the client library and checks each reply on the wire.
@@ -120,6 +121,9 @@ int run_program(int fd) {
 
 class Dispatch : public testing::Test {
 protected:
+    // What the program process does with its end of the link; its result is the exit code.
+    virtual int program_body(int fd) { return run_program(fd); }
+
     void SetUp() override {
         const int listener = socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_GE(listener, 0);
@@ -139,7 +143,7 @@ protected:
             if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
                 _exit(SETUP_FAILED);
             }
-            _exit(run_program(fd));
+            _exit(program_body(fd));
         }
         pollfd ready{listener, POLLIN, 0};
         ASSERT_EQ(poll(&ready, 1, 10000), 1);
@@ -257,6 +261,57 @@ TEST_F(Dispatch, HandlerThatThrowsLeavesTheLoopAndReleasesTheDispatcher) {
 
 TEST_F(Dispatch, RequestWithoutHandlerEndsTheLoopUnanswered) {
     EXPECT_EQ(end_program(), LOOP_ENDED_ON_OPEN_LINK);
+}
+
+namespace {
+
+// The host application's side of a page's remote call: same script, the RemoteCallback id.
+class RemoteScriptedHandler : public ScriptedHandler {
+public:
+    std::string id() const override {
+        return zeph::protocol::MessageIdStatic<zeph::protocol::message::RemoteCallback>::id();
+    }
+};
+
+// The program sends one RemoteCallback request and checks the Message reply; 0 when it came whole.
+int call_client(int fd) {
+    alarm(60);
+    try {
+        LinkEnd link(fd);
+        auto connection = link.connection();
+        zeph::protocol::message::RemoteCallback remote(connection);
+        remote.set_function_name("message");
+        remote.set_argument("from program");
+        if (!remote.request()->send()) {
+            return 10;
+        }
+        const auto reply = remote.request()->response();
+        const int code = reply->receive();
+        if (code != MESSAGE) {
+            return 20 + code;
+        }
+        const bool whole = reply->get_int("code") == 7 && reply->get_string("response") == "from program|2";
+        return whole ? 0 : 30;
+    } catch (...) {
+        return SETUP_FAILED;
+    }
+}
+
+class RemoteCall : public Dispatch {
+protected:
+    int program_body(int fd) override { return call_client(fd); }
+};
+
+} // namespace
+
+TEST_F(RemoteCall, ProgramsRequestIsAnsweredByTheClientsHandler) {
+    auto connection = link->connection();
+    zeph::protocol::message::LocalCallback inbox(connection);
+    const auto requests = inbox.response();
+    requests->register_request_handler(std::make_shared<RemoteScriptedHandler>());
+    // The loop answers the request and ends when the program has closed the link.
+    EXPECT_EQ(requests->receive(), NO_REPLY);
+    EXPECT_EQ(reap(std::chrono::seconds(20)), 0);
 }
 
 TEST(HandlerRegistration, FirstHandlerOfAnIdStays) {
