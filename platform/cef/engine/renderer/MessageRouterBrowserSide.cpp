@@ -51,16 +51,25 @@ class MessageRouterBrowserSide::QueryCallback : public CefMessageRouterBrowserSi
       if (final) router_ = nullptr;
     }
     if (!router) return;
-    // The answer is sent on the UI thread (the main context), at once when this is the UI thread.
+    // The answer is sent on the UI thread, which runs the default main context: at once when this
+    // is that thread, else queued to it (never on the calling thread, even when no loop runs).
+    if (g_main_context_is_owner(g_main_context_default())) {
+      router->Deliver(query_id_, success, text, error_code, final);
+      return;
+    }
     auto* delivery = new Delivery{router, query_id_, success, text, error_code, final};
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
           auto* d = static_cast<Delivery*>(data);
           d->router->Deliver(d->query_id, d->success, d->text, d->error_code, d->final);
           return G_SOURCE_REMOVE;
         },
         delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
   }
 
   std::mutex mutex_;
