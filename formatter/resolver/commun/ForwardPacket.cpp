@@ -69,6 +69,12 @@ void ForwardPacket::unregister_loop(std::uint64_t loop)
     running_loops.erase(loop);
 }
 
+std::size_t ForwardPacket::running_loop_count()
+{
+    std::lock_guard<std::mutex> lock(loops_mutex);
+    return running_loops.size();
+}
+
 } // namespace commun
 } // namespace resolver
 } // namespace formatter

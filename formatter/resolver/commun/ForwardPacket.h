@@ -56,6 +56,8 @@ public:
     static std::uint64_t register_loop();
     /// Forgets a loop that has ended. Any thread.
     static void unregister_loop(std::uint64_t loop);
+    /// How many loops are running. Any thread.
+    static std::size_t running_loop_count();
 
 private:
     static std::mutex loops_mutex;

@@ -21,22 +21,12 @@ using formatter::trans::holder::ConcreteTransactionHolder;
 
 namespace {
 
-using DirectMessage = formatter::resolver::Message<formatter::resolver::formatter::JSON, ftest::Lists, formatter::trans::direct>;
-using ReverseMessage = formatter::resolver::Message<formatter::resolver::formatter::JSON, ftest::Lists, formatter::trans::reverse>;
+using ftest::DirectMessage;
+using ftest::envelope;
+using ftest::ReverseMessage;
 
 class Envelope : public ::testing::Test {
 protected:
-    std::string envelope(const std::string& id, const std::string& data) const
-    {
-        std::string escaped_id;
-        for (char c : id) {
-            if (c == '/')
-                escaped_id += '\\';
-            escaped_id += c;
-        }
-        return "{\"id\":\"" + escaped_id + "\",\"data\":" + data + "}\n";
-    }
-
     std::shared_ptr<ftest::MemoryConnection> connection = std::make_shared<ftest::MemoryConnection>();
     DirectMessage direct{connection};
     ReverseMessage reverse{connection};

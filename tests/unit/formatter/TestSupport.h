@@ -10,6 +10,19 @@
 
 namespace ftest {
 
+/// The wire form of a message: the envelope around `data` (a compact JSON object), solidi of
+/// the id escaped, one line feed at the end.
+inline std::string envelope(const std::string& id, const std::string& data)
+{
+    std::string escaped;
+    for (char c : id) {
+        if (c == '/')
+            escaped += '\\';
+        escaped += c;
+    }
+    return "{\"id\":\"" + escaped + "\",\"data\":" + data + "}\n";
+}
+
 /// The string tree of a JSON text.
 inline boost::property_tree::ptree tree_of(const std::string& json)
 {

@@ -107,7 +107,9 @@ using FaultTransaction = formatter::trans::Transaction<TwoWay, Fault>;
 
 } // namespace ftest
 
+#include "formatter/resolver/Message.h"
 #include "formatter/resolver/definer/ConcreteDefiner.h"
+#include "formatter/resolver/formatter/JSON.h"
 #include "formatter/trans/ReverseTransaction.h"
 
 namespace ftest {
@@ -118,5 +120,8 @@ struct Lists {
         SetupTransaction, BeginTransaction, formatter::trans::ReverseTransaction<CallTransaction, false>>;
     using second = formatter::resolver::definer::ConcreteDefiner<CallTransaction, FaultTransaction>;
 };
+
+using DirectMessage = formatter::resolver::Message<formatter::resolver::formatter::JSON, Lists, formatter::trans::direct>;
+using ReverseMessage = formatter::resolver::Message<formatter::resolver::formatter::JSON, Lists, formatter::trans::reverse>;
 
 } // namespace ftest

@@ -1,0 +1,366 @@
+// The receive loop over real loopback connections, with several loops in one process.
+
+#include "Loopback.h"
+#include "TestSupport.h"
+#include "TestTemplates.h"
+
+#include "formatter/resolver/Message.h"
+#include "formatter/resolver/Notifier.h"
+#include "formatter/resolver/commun/ForwardPacket.h"
+#include "formatter/resolver/formatter/JSON.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using formatter::resolver::CodePair;
+using formatter::resolver::commun::ForwardPacket;
+using formatter::resolver::commun::Response;
+using formatter::temp::value::IntValue;
+using formatter::temp::value::StringValue;
+using formatter::trans::ReverseTransaction;
+using formatter::trans::holder::ConcreteTransactionHolder;
+
+namespace {
+
+using ftest::DirectMessage;
+using ftest::envelope;
+using ftest::ReverseMessage;
+
+constexpr auto bound = std::chrono::seconds(20);
+
+const std::string setup_id = ConcreteTransactionHolder<ftest::SetupTransaction>().id();
+const std::string begin_id = ConcreteTransactionHolder<ftest::BeginTransaction>().id();
+const std::string call_id = ConcreteTransactionHolder<ftest::CallTransaction>().id();
+
+const std::string ack = R"({"type":"ack","ack":"ack"})";
+const std::string setup_data = R"({"url":"u","cache_path":"/c","width":"1","heigth":"2"})";
+const std::string call_data = R"({"function_name":"f","argument":"a"})";
+
+bool send_raw(formatter::resolver::Connection& connection, const std::string& body)
+{
+    return connection.send(lib::types::MyVectorBasic<char>(body));
+}
+
+// Records what the loop hands over; may answer requests and end the loop.
+class Recorder : public formatter::resolver::Notifier {
+public:
+    bool notify() override
+    {
+        std::shared_ptr<formatter::trans::TransactionHolder> accepted;
+        std::shared_ptr<formatter::resolver::Connection> from;
+        {
+            std::lock_guard<std::mutex> lock(*mutex);
+            accepted = holder;
+            from = connection;
+            ids.push_back(holder->id());
+            pairs.push_back(code_pair);
+        }
+        if (answer) {
+            DirectMessage message(from);
+            auto reply = message.create_response(accepted);
+            reply.as<formatter::parser::modifier::OneOf<>>().choose<ftest::Yes>();
+            reply.send();
+        }
+        ++count;
+        return false;
+    }
+    bool end_receive_loop() override { return end_after > 0 && count >= end_after; }
+
+    std::atomic<int> count{0};
+    int end_after = 0;
+    bool answer = false;
+    std::vector<std::string> ids;
+    std::vector<CodePair> pairs;
+};
+
+// One receive loop on a thread of its own.
+class Loop {
+public:
+    Loop(Response response, int flags) : response(std::move(response)), flags(flags)
+    {
+        thread = std::thread([this] {
+            try {
+                promise.set_value(this->response.receive(this->flags));
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+        });
+    }
+    ~Loop() { thread.join(); }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    bool done(std::chrono::milliseconds within = bound) { return future.wait_for(within) == std::future_status::ready; }
+    CodePair result() { return future.get(); }
+
+    Response response;
+    const int flags;
+    std::promise<CodePair> promise;
+    std::future<CodePair> future = promise.get_future();
+    std::thread thread;
+};
+
+// True once some loop has held the receive semaphore for a while without a break: it is blocked
+// in its connection's read.
+bool semaphore_held_by_reader()
+{
+    int held = 0;
+    for (int i = 0; i < 5000; ++i) {
+        if (ForwardPacket::sem.try_wait()) {
+            ForwardPacket::sem.post();
+            held = 0;
+        } else if (++held >= 50) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool loops_running(std::size_t count)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (ForwardPacket::running_loop_count() == count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Waits for a body on the peer's side (outside any receive loop).
+std::string read_peer(formatter::resolver::Connection& connection)
+{
+    auto body = connection.receive();
+    return body ? body->to_string() : std::string();
+}
+
+class ReceiveLoop : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ForwardPacket::sem.wait();
+        const bool empty = ForwardPacket::data_queue.empty();
+        ForwardPacket::sem.post();
+        EXPECT_TRUE(empty) << "a message was left in the queue";
+        EXPECT_FALSE(Response::cancel.load());
+        EXPECT_EQ(0u, ForwardPacket::running_loop_count());
+    }
+
+    ftest::Loopback link;
+    DirectMessage direct{link.near};
+    ReverseMessage reverse{link.near};
+};
+
+} // namespace
+
+TEST_F(ReceiveLoop, RequestThenReply)
+{
+    auto request = reverse.create_request<ftest::CallTransaction>();
+    request["function_name"].set(StringValue("f"));
+    request["argument"].set(StringValue("a"));
+    ASSERT_TRUE(request.send());
+    EXPECT_EQ(envelope(call_id, call_data), read_peer(*link.far));
+
+    auto recorder = std::make_shared<Recorder>();
+    recorder->answer = true;
+    auto response = request.response();
+    response.notifier = recorder;
+    Loop loop(response, 15);
+
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, setup_data)));
+    EXPECT_EQ(envelope(setup_id, ack), read_peer(*link.far)) << "the notifier answered the request";
+    ASSERT_TRUE(send_raw(*link.far, envelope(call_id, R"({"type":"message","code":"7","response":"r"})")));
+
+    ASSERT_TRUE(loop.done());
+    const CodePair pair = loop.result();
+    EXPECT_EQ(1, pair.category);
+    EXPECT_EQ(3, pair.code);
+    ASSERT_EQ(2, recorder->count.load());
+    EXPECT_EQ(setup_id, recorder->ids[0]);
+    EXPECT_EQ(0, recorder->pairs[0].code);
+    EXPECT_EQ(3, recorder->pairs[1].code);
+    EXPECT_EQ(7, formatter::resolver::Specifier(request.holder->response()->result())["code"].get<IntValue>());
+}
+
+TEST_F(ReceiveLoop, ReplyReadByTheWrongLoopReachesTheRightOne)
+{
+    auto begin = direct.create_request<ftest::BeginTransaction>();
+    Loop wrong(begin.response(), 8);
+    ASSERT_TRUE(semaphore_held_by_reader());
+
+    auto setup = direct.create_request<ftest::SetupTransaction>();
+    Loop right(setup.response(), 8);
+    ASSERT_TRUE(loops_running(2));
+
+    // Only the loop blocked in the read can take this reply; it must hand it on.
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, ack)));
+    ASSERT_TRUE(right.done());
+    EXPECT_EQ(1, right.result().code);
+    EXPECT_FALSE(wrong.done(std::chrono::milliseconds(50)));
+
+    ASSERT_TRUE(send_raw(*link.far, envelope(begin_id, R"({"0":"client_end"})")));
+    ASSERT_TRUE(wrong.done());
+    const CodePair pair = wrong.result();
+    EXPECT_EQ(1, pair.category);
+    EXPECT_EQ(4, pair.code);
+}
+
+TEST_F(ReceiveLoop, RequestDuringAReplyWaitStaysForTheLoopThatAnswersIt)
+{
+    // A reply wait whose storage knows the callback id only as a reply, and one whose storage
+    // accepts setup requests but has no notifier: neither may use up the requests.
+    auto wait = reverse.create_request<ftest::CallTransaction>().response();
+    Loop reply_wait(wait, 15);
+    ASSERT_TRUE(semaphore_held_by_reader());
+
+    auto recorder = std::make_shared<Recorder>();
+    auto service = direct.create_response(nullptr);
+    service.notifier = recorder;
+    Loop callbacks(service, 14);
+
+    auto acceptor_recorder = std::make_shared<Recorder>();
+    auto acceptor = reverse.create_response(nullptr);
+    acceptor.notifier = acceptor_recorder;
+    Loop configuration(acceptor, 14);
+    ASSERT_TRUE(loops_running(3));
+
+    ASSERT_TRUE(send_raw(*link.far, envelope(call_id, call_data)));
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, setup_data)));
+    for (int i = 0; i < 2000 && (recorder->count < 1 || acceptor_recorder->count < 1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(1, recorder->count.load());
+    EXPECT_EQ(1, acceptor_recorder->count.load());
+
+    ASSERT_TRUE(send_raw(*link.far, envelope(call_id, ack)));
+    ASSERT_TRUE(reply_wait.done());
+    EXPECT_EQ(1, reply_wait.result().code);
+
+    callbacks.response.receive_cancel(callbacks.thread.get_id());
+    ASSERT_TRUE(callbacks.done());
+    configuration.response.receive_cancel(configuration.thread.get_id());
+    ASSERT_TRUE(configuration.done());
+    EXPECT_FALSE(static_cast<bool>(callbacks.result()));
+    EXPECT_FALSE(static_cast<bool>(configuration.result()));
+}
+
+TEST_F(ReceiveLoop, CancelEndsOnlyTheNamedLoop)
+{
+    auto first = direct.create_request<ftest::SetupTransaction>();
+    Loop cancelled(first.response(), 15);
+    ASSERT_TRUE(semaphore_held_by_reader());
+    auto second = direct.create_request<ftest::BeginTransaction>();
+    Loop other(second.response(), 15);
+    ASSERT_TRUE(loops_running(2));
+
+    cancelled.response.receive_cancel(cancelled.thread.get_id());
+    ASSERT_TRUE(cancelled.done());
+    EXPECT_FALSE(static_cast<bool>(cancelled.result()));
+    EXPECT_FALSE(other.done(std::chrono::milliseconds(100)));
+
+    // The other loop reads normally afterwards.
+    ASSERT_TRUE(send_raw(*link.far, envelope(begin_id, R"({"0":"client_end"})")));
+    ASSERT_TRUE(other.done());
+    EXPECT_EQ(4, other.result().code);
+}
+
+TEST_F(ReceiveLoop, CancelBetweenPassesIsSeenAtTheNextPass)
+{
+    auto connection = std::make_shared<ftest::MemoryConnection>();
+    DirectMessage memory(connection);
+    Loop loop(memory.create_request<ftest::SetupTransaction>().response(), 15);
+    ASSERT_TRUE(loops_running(1));
+    loop.response.receive_cancel(loop.thread.get_id());
+    ASSERT_TRUE(loop.done());
+    EXPECT_FALSE(static_cast<bool>(loop.result()));
+}
+
+TEST_F(ReceiveLoop, NotifierEndsTheLoop)
+{
+    auto recorder = std::make_shared<Recorder>();
+    recorder->end_after = 1;
+    auto acceptor = reverse.create_response(nullptr);
+    acceptor.notifier = recorder;
+    Loop loop(acceptor, 14);
+
+    ASSERT_TRUE(send_raw(*link.far, envelope(begin_id, R"({"0":"client_start"})")));
+    ASSERT_TRUE(loop.done());
+    EXPECT_FALSE(static_cast<bool>(loop.result()));
+    ASSERT_EQ(1, recorder->count.load());
+    EXPECT_EQ(begin_id, recorder->ids[0]);
+    EXPECT_TRUE(loop.response.end_loop);
+    EXPECT_FALSE(static_cast<bool>(loop.response.receive(14))) << "an ended response stays ended";
+}
+
+TEST_F(ReceiveLoop, ClosedConnectionEndsTheLoopAndTellsTheNotifier)
+{
+    struct Lost : lib::Notifier {
+        bool notify() override
+        {
+            ++calls;
+            return false;
+        }
+        std::atomic<int> calls{0};
+    };
+    auto lost = std::make_shared<Lost>();
+    link.near->set_notifier(lost);
+
+    Loop loop(direct.create_request<ftest::SetupTransaction>().response(), 15);
+    ASSERT_TRUE(semaphore_held_by_reader());
+    link.far->close();
+    ASSERT_TRUE(loop.done());
+    EXPECT_FALSE(static_cast<bool>(loop.result()));
+    EXPECT_GE(lost->calls.load(), 1);
+    EXPECT_FALSE(link.near->is_valid());
+    EXPECT_FALSE(send_raw(*link.near, "x"));
+
+    // A later loop on the lost link ends at once and tells the notifier again.
+    const int before = lost->calls.load();
+    EXPECT_FALSE(static_cast<bool>(direct.create_request<ftest::SetupTransaction>().response().receive(15)));
+    EXPECT_GT(lost->calls.load(), before);
+}
+
+TEST_F(ReceiveLoop, BadBodiesCloseTheConnectionOrAreQueued)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"not JSON", "not json", true},
+        {"cut JSON", "{\"id\":\"x\",\"data\":{", true},
+        {"no data", R"({"id":"x"})", true},
+        {"no id", R"({"data":{}})", true},
+        {"unknown id", envelope("no such transaction", setup_data), false},
+        {"unexpected keys", envelope(setup_id, R"({"type":"ack","code":"1"})"), false},
+        {"non-string leaf", envelope(setup_id, R"({"type":{"a":"b"},"ack":"ack"})"), false},
+        {"data is a text", R"({"id":"x","data":"y"})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ftest::Loopback own;
+        DirectMessage message(own.near);
+        auto setup = message.create_request<ftest::SetupTransaction>();
+        Loop loop(setup.response(), 15);
+        ASSERT_TRUE(send_raw(*own.far, c.body));
+        if (c.closes) {
+            ASSERT_TRUE(loop.done());
+            EXPECT_FALSE(static_cast<bool>(loop.result()));
+            for (int i = 0; i < 1000 && own.near->is_valid(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_FALSE(own.near->is_valid());
+        } else {
+            // The stray body is passed over and dropped; the loop still gets its reply.
+            ASSERT_TRUE(send_raw(*own.far, envelope(setup_id, ack)));
+            ASSERT_TRUE(loop.done());
+            EXPECT_EQ(1, loop.result().code);
+        }
+    }
+}
