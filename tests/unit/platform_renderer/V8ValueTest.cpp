@@ -152,6 +152,8 @@ TEST_F(V8ValueTest, TypeTestsAndMembers) {
   EXPECT_TRUE(v->GetValue("a")->IsArray());
   EXPECT_EQ(v->GetValue("a")->GetArrayLength(), 2);
   EXPECT_TRUE(v->GetValue("nil")->IsNull());
+  EXPECT_TRUE(v->GetValue("o")->IsSame(v->GetValue("o")));
+  EXPECT_FALSE(v->GetValue("o")->IsSame(Eval("({})")));
   EXPECT_FALSE(v->GetValue("n")->IsString());
   EXPECT_TRUE(v->GetValue("n")->GetStringValue().empty());
   // Member reads of a non-object give nothing.

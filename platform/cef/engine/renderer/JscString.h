@@ -15,6 +15,10 @@ class JscString {
   static JSCValue* ToJs(JSCContext* context, const CefString& text);
   /// The code units of `value`, which must be a string; empty for anything else.
   static CefString FromJs(JSCValue* value);
+
+  /// The function that `source` evaluates to in `context`, compiled on first use and kept on the
+  /// context under `key` (borrowed).
+  static JSCValue* CachedFunction(JSCContext* context, const char* key, const char* source);
 };
 
 }  // namespace tavrin::renderer

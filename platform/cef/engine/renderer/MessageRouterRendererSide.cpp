@@ -1,5 +1,7 @@
 #include "renderer/MessageRouterRendererSide.h"
 
+#include <glib.h>
+
 #include <algorithm>
 
 #include "net/ProcessMessage.h"
@@ -48,8 +50,10 @@ CefRefPtr<MessageRouterRendererSide> MessageRouterRendererSide::Make(const CefMe
   return new MessageRouterRendererSide(config);
 }
 
+// Context ids start at a random point: the browser side keys queries by browser, context and
+// request id, and a browser's page may move to a new web process (whose counters start afresh).
 MessageRouterRendererSide::MessageRouterRendererSide(const CefMessageRouterConfig& config)
-    : config_(config), names_(config) {}
+    : config_(config), names_(config), next_context_id_(g_random_int_range(1, 1 << 30)) {}
 
 const MessageRouterRendererSide::ContextEntry* MessageRouterRendererSide::Find(CefRefPtr<CefV8Context> context) const {
   if (!context) return nullptr;

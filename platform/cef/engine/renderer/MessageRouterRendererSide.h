@@ -51,7 +51,7 @@ class MessageRouterRendererSide : public CefMessageRouterRendererSide {
   RouterMessages names_;
   std::vector<ContextEntry> contexts_;
   std::map<std::pair<int, int>, Request> pending_;  // by (context id, request id)
-  int next_context_id_ = 1;
+  int next_context_id_;
   int next_request_id_ = 1;
   IMPLEMENT_REFCOUNTING(MessageRouterRendererSide);
 };

@@ -23,14 +23,8 @@ constexpr const char* kBindThisSource =
     " Object.defineProperty(f, 'name', { value: name }); return f; })";
 constexpr const char* kBindThisKey = "tavrin-bind-this";
 
-JSCValue* bind_this_helper(JSCContext* context) {
-  auto* fn = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), kBindThisKey));
-  if (!fn) {
-    fn = jsc_context_evaluate(context, kBindThisSource, -1);
-    g_object_set_data_full(G_OBJECT(context), kBindThisKey, fn, g_object_unref);
-  }
-  return fn;
-}
+constexpr const char* kSameSource = "(function (a, b) { return a === b; })";
+constexpr const char* kSameKey = "tavrin-same";
 
 JSCValue* call_native(GPtrArray* args, gpointer user_data) {
   auto* native = static_cast<NativeFunction*>(user_data);
@@ -89,7 +83,7 @@ CefRefPtr<V8ValueImpl> V8ValueImpl::NewFunction(JSCContext* context, const CefSt
   JSCValue* native = jsc_value_new_function_variadic(context, utf8.c_str(), G_CALLBACK(call_native),
                                                      new NativeFunction{name, handler}, free_native, JSC_TYPE_VALUE);
   JSCValue* name_value = JscString::ToJs(context, name);
-  JSCValue* bound = jsc_value_function_call(bind_this_helper(context), JSC_TYPE_VALUE, native, JSC_TYPE_VALUE,
+  JSCValue* bound = jsc_value_function_call(JscString::CachedFunction(context, kBindThisKey, kBindThisSource), JSC_TYPE_VALUE, native, JSC_TYPE_VALUE,
                                             name_value, G_TYPE_NONE);
   g_object_unref(name_value);
   g_object_unref(native);
@@ -133,11 +127,10 @@ bool V8ValueImpl::IsSame(CefRefPtr<CefV8Value> that) {
   if (other == value_) return true;
   // Strict equality, computed by the engine itself.
   JSCContext* context = jsc_value_get_context(value_);
-  JSCValue* same = jsc_context_evaluate(context, "(function (a, b) { return a === b; })", -1);
-  JSCValue* result = jsc_value_function_call(same, JSC_TYPE_VALUE, value_, JSC_TYPE_VALUE, other, G_TYPE_NONE);
+  JSCValue* result = jsc_value_function_call(JscString::CachedFunction(context, kSameKey, kSameSource),
+                                            JSC_TYPE_VALUE, value_, JSC_TYPE_VALUE, other, G_TYPE_NONE);
   bool equal = result && jsc_value_to_boolean(result);
   if (result) g_object_unref(result);
-  g_object_unref(same);
   return equal;
 }
 
