@@ -66,8 +66,12 @@ public:
     std::shared_ptr<lib::types::MyVectorBasic<char>> receive() override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (incoming.empty())
+        if (incoming.empty()) {
+            // A drained connection may act as a lost link, so that a loop over it ends.
+            if (close_when_drained)
+                valid = false;
             return nullptr;
+        }
         auto body = std::make_shared<lib::types::MyVectorBasic<char>>(incoming.front());
         incoming.pop_front();
         return body;
@@ -83,6 +87,7 @@ public:
 
     std::mutex mutex;
     bool valid = true;
+    bool close_when_drained = false;
     int closed = 0;
     std::vector<std::string> sent;
     std::deque<std::string> incoming;
