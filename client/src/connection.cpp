@@ -80,7 +80,7 @@ int connection_is_valid(connection_t* connection)
 {
     return guarded("connection_is_valid", CONNECTION_NOT_VALID, [&]() {
         ClientObject* client = client_of(connection);
-        return client && client->is_valid() ? CONNECTION_VALID : CONNECTION_NOT_VALID;
+        return client && client->is_connected() ? CONNECTION_VALID : CONNECTION_NOT_VALID;
     });
 }
 
@@ -106,7 +106,7 @@ void connection_destroy(connection_t* connection)
         // the I/O thread of a link that the program closed, so no I/O thread outlives the
         // structure.
         std::unique_ptr<ClientObject> owned(client);
-        if (owned->is_valid())
+        if (owned->is_connected())
             owned->disconnect();
     });
     std::memset(connection, 0, sizeof(*connection));

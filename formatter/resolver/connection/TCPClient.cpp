@@ -22,6 +22,12 @@ std::shared_ptr<TCPClient> TCPClient::create(const std::string& address, unsigne
 
 bool TCPClient::is_valid()
 {
+    // A reply that arrived just before the program closed the link is still delivered.
+    return client->is_connected() || client->has_received();
+}
+
+bool TCPClient::is_connected()
+{
     return client->is_connected();
 }
 

@@ -23,8 +23,11 @@ public:
     /// Throws boost::system::system_error for a text that is no IP address.
     static std::shared_ptr<TCPClient> create(const std::string& address, unsigned short port);
 
-    /// Whether the TCP connection is open. Any thread.
+    /// Whether the link can still deliver messages: the TCP connection is open, or bodies that
+    /// arrived before the program closed it are still queued. Any thread.
     bool is_valid() override;
+    /// Whether the TCP connection is open. Any thread.
+    bool is_connected();
     /// Writes one message body on the caller's thread; false, with a log line, when not connected.
     bool send(const lib::types::MyVectorBasic<char>& body) override;
     /// Same as disconnect().

@@ -95,6 +95,12 @@ bool Client::is_connected()
     return connection->is_connected();
 }
 
+bool Client::has_received()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return !connection->get_receiver()->get_packets()->empty();
+}
+
 void Client::start_connection_handlers()
 {
     connection->get_receiver()->async_receive();

@@ -39,6 +39,8 @@ public:
 
     /// Whether the socket is open. Any thread.
     bool is_connected();
+    /// Whether received bodies wait in the queue (also after the link has closed). Any thread.
+    bool has_received();
     /// Arms the first read and hands the event loop to the pool's thread.
     void start_connection_handlers();
     /// Stops and joins the pool's thread.

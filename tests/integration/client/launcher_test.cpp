@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <fstream>
+#include <linux/capability.h>
+#include <sched.h>
 #include <string>
+#include <sys/syscall.h>
 
 using Launcher = ClientFixture;
 
@@ -135,4 +139,47 @@ TEST_F(Launcher, SecondStartReplacesTheTrackedProgramWithoutStoppingTheFirst)
     EXPECT_TRUE(process_exists(first));
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
+}
+
+namespace {
+
+// In a network namespace of its own, with every port below 30000 privileged and the right to
+// bind privileged ports dropped, each candidate of the picker is refused.
+bool refuse_every_candidate()
+{
+    if (unshare(CLONE_NEWNET) != 0)
+        return false;
+    std::ofstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") << 30000;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_NET_BIND_SERVICE / 32].effective &= ~(1U << (CAP_NET_BIND_SERVICE % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+TEST_F(Launcher, NoFreePortWhenEveryCandidateIsRefused)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!refuse_every_candidate())
+            _exit(77);
+        tavrin_handle_t launcher = nullptr;
+        tavrin_init(&launcher, TAVRIN_STANDIN_PATH);
+        connection_t target;
+        connection_init(&target);
+        std::snprintf(target.address, sizeof(target.address), "127.0.0.1");
+        const int status = tavrin_start(&launcher, &target);
+        tavrin_destroy(&launcher);
+        _exit(status == TAVRIN_START_NO_PORT && target.port == 0 ? 0 : 10 + status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no network namespace or capabilities to drop here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "tavrin_start gave " << WEXITSTATUS(status) - 10;
 }

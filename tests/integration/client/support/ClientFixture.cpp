@@ -24,16 +24,12 @@ void ClientFixture::SetUp()
     setenv("TAVRIN_STANDIN_REPLY_MS", "3000", 1);
     script("");
     connection_init(&connection);
-#ifdef TAVRIN_TRANSACTIONS
     transaction_init(&transaction);
-#endif
 }
 
 void ClientFixture::TearDown()
 {
-#ifdef TAVRIN_TRANSACTIONS
     transaction_destroy(&transaction);
-#endif
     connection_destroy(&connection);
     tavrin_terminate(&handle);
     tavrin_destroy(&handle);
@@ -70,13 +66,11 @@ void ClientFixture::start_transaction(remote_callback_t remote, error_callback_t
     std::snprintf(settings.cache_path, sizeof(settings.cache_path), "/tmp/tavrin-cache");
     settings.width = 800;
     settings.height = 600;
-#ifdef TAVRIN_TRANSACTIONS
     ASSERT_EQ(settings_send_to_browser(&connection, &settings), SETTINGS_ACK);
     transaction.remote_callback = remote;
     transaction.error_callback = error;
     ASSERT_EQ(transaction_start(&connection, &transaction), TRANSACTION_START_OK);
     ASSERT_NE(transaction.message, nullptr);
-#endif
 }
 
 std::vector<std::string> ClientFixture::report() const

@@ -1,0 +1,114 @@
+// Client library timings against the test stand-in of the browser host program:
+// - the round trip of local_callback (median and 99th percentile),
+// - the time from tavrin_start to a successful connection_connect.
+// The receive loop pauses 15 ms before its first pass, so ~15 ms per call is the floor.
+//
+// Usage: tavrin-client-bench [calls (default 300)] [starts (default 20)]
+#include "tavrin/client_capi.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void print(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1) + 0.5)]; };
+    std::printf("%-40s n=%zu  min %.3f ms  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, values.size(),
+                values.front(), at(0.5), at(0.99), values.back());
+}
+
+struct Program {
+    tavrin_handle_t handle = nullptr;
+    connection_t connection{};
+
+    /// Starts the stand-in and connects; the duration from tavrin_start to the connect's return.
+    Clock::duration start()
+    {
+        tavrin_init(&handle, TAVRIN_STANDIN_PATH);
+        connection_init(&connection);
+        std::snprintf(connection.address, sizeof(connection.address), "127.0.0.1");
+        const auto begin = Clock::now();
+        if (tavrin_start(&handle, &connection) != TAVRIN_START_OK || connection_connect(&connection) != 0) {
+            std::fprintf(stderr, "cannot start or connect to the stand-in\n");
+            std::exit(1);
+        }
+        return Clock::now() - begin;
+    }
+
+    ~Program()
+    {
+        connection_disconnect(&connection);
+        connection_destroy(&connection);
+        tavrin_terminate(&handle);
+        tavrin_destroy(&handle);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int calls = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int starts = argc > 2 ? std::atoi(argv[2]) : 20;
+    setenv("TAVRIN_STANDIN_SCRIPT", "serve-until-close", 1);
+    unsetenv("TAVRIN_STANDIN_REPORT");
+
+    std::vector<double> start_times;
+    for (int i = 0; i < starts; ++i) {
+        Program program;
+        start_times.push_back(ms(program.start()));
+    }
+
+    std::vector<double> round_trips;
+    {
+        Program program;
+        program.start();
+        settings_t settings{};
+        std::snprintf(settings.url, sizeof(settings.url), "client:///index.html");
+        std::snprintf(settings.cache_path, sizeof(settings.cache_path), "/tmp/tavrin-bench-cache");
+        settings.width = 800;
+        settings.height = 600;
+        transaction_t transaction;
+        transaction_init(&transaction);
+        if (settings_send_to_browser(&program.connection, &settings) != SETTINGS_ACK ||
+            transaction_start(&program.connection, &transaction) != TRANSACTION_START_OK) {
+            std::fprintf(stderr, "configuration failed\n");
+            return 1;
+        }
+        const std::string argument(64, 'a');
+        for (int i = 0; i < calls; ++i) {
+            local_callback_request_t request;
+            local_callback_response_t response;
+            local_callback_init(&request, &response);
+            std::snprintf(request.function_name, sizeof(request.function_name), "echo");
+            request.argument = argument.c_str();
+            const auto begin = Clock::now();
+            const int status = local_callback(&program.connection, &request, &response);
+            round_trips.push_back(ms(Clock::now() - begin));
+            if (status != LOCAL_CALLBACK_OK || response.length != argument.size()) {
+                std::fprintf(stderr, "call %d failed with status %d\n", i, status);
+                return 1;
+            }
+            local_callback_destroy(&request, &response);
+        }
+        transaction_destroy(&transaction);
+    }
+
+    print("tavrin_start .. connection_connect", start_times);
+    print("local_callback round trip", round_trips);
+    std::printf("floor: 15 ms receive-loop pause per local_callback; 20 ms pause before the first connect\n");
+    return 0;
+}
