@@ -64,6 +64,20 @@ int main_resource_status(WebKitWebView* view) {
   return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
 }
 
+// True when `geometry` has the size of the opener's window or view.
+bool same_size_as(CefRefPtr<Browser> opener, const GdkRectangle& geometry) {
+  WebKitWebView* view = opener->view();
+  if (!view) return true;
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(GTK_WIDGET(view), &allocation);
+  if (allocation.width == geometry.width && allocation.height == geometry.height) return true;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(top)) return false;
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(top), &width, &height);
+  return width == geometry.width && height == geometry.height;
+}
+
 void on_menu_command(int command_id, void* data) {
   int id = static_cast<int>(reinterpret_cast<intptr_t>(data));
   for (auto& browser : live()) {
@@ -520,16 +534,17 @@ GtkWidget* Browser::on_create(WebKitWebView* view, WebKitNavigationAction* actio
         features.x = geometry.x;
         features.y = geometry.y;
         features.width = geometry.width;
-        features.widthSet = geometry.width > 0;
         features.height = geometry.height;
-        features.heightSet = geometry.height > 0;
         features.menuBarVisible = webkit_window_properties_get_menubar_visible(props);
         features.statusBarVisible = webkit_window_properties_get_statusbar_visible(props);
         features.toolBarVisible = webkit_window_properties_get_toolbar_visible(props);
         features.scrollbarsVisible = webkit_window_properties_get_scrollbars_visible(props);
         // Features given (a size, or bars switched off): a popup; none: a new window.
-        bool has_features = features.widthSet || features.heightSet || !features.toolBarVisible ||
-                            !features.menuBarVisible || !webkit_window_properties_get_locationbar_visible(props);
+        // WebKit reports the opener's size when window.open names no size: a size of its own
+        // means window features were given (a popup); none means a new window.
+        bool has_features = (geometry.width > 0 || geometry.height > 0) && !same_size_as(p->opener, geometry);
+        features.widthSet = has_features && geometry.width > 0;
+        features.heightSet = has_features && geometry.height > 0;
         bool allowed = p->opener->view() && p->opener->decide_popup(p->url, has_features ? WOD_NEW_POPUP : WOD_NEW_WINDOW,
                                                                       p->user_gesture, features, popup_view);
         if (!allowed) gtk_widget_destroy(GTK_WIDGET(popup_view));

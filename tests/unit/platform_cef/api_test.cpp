@@ -1,0 +1,127 @@
+// CefString conversions, reference counting, and the engine's resource-type and error-code rules.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include "include/cef_base.h"
+#include "include/cef_string.h"
+#include "net/ErrorCodes.h"
+#include "scheme/ResourceTypeRule.h"
+
+namespace {
+
+TEST(CefStringTest, Utf8RoundTripKeepsEveryPlane) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a, e-acute, euro, emoji
+  CefString s(text);
+  EXPECT_EQ(s.length(), 5u);  // the emoji takes two code units
+  EXPECT_EQ(s.ToString16(), std::u16string(u"a\u00e9\u20ac\U0001F600"));
+  EXPECT_EQ(s.ToString(), text);
+}
+
+TEST(CefStringTest, MalformedInputBecomesReplacementCharacters) {
+  EXPECT_EQ(CefString(std::string("a\xC3")).ToString16(), std::u16string(u"a\uFFFD"));
+  EXPECT_EQ(CefString(std::string("\xC0\xAF")).ToString16(), std::u16string(u"\uFFFD\uFFFD"));  // overlong
+  const char16_t lone[] = {0xD800, u'x', 0};
+  EXPECT_EQ(CefString(lone).ToString(), "\xEF\xBF\xBDx");
+}
+
+TEST(CefStringTest, AsciiConversionMapsEachByteToOneUnit) {
+  CefString s;
+  s.FromASCII("/caf\xE9");
+  ASSERT_EQ(s.length(), 5u);
+  EXPECT_EQ(s.c_str()[4], char16_t{0xE9});
+}
+
+TEST(CefStringTest, AttachedStringWritesTheField) {
+  cef_string_t field;
+  CefString(&field).FromASCII("cache");
+  EXPECT_EQ(field, std::u16string(u"cache"));
+  CefString copy = CefString(&field);
+  copy = "other";
+  EXPECT_EQ(field, std::u16string(u"other")) << "assignment through an attached string edits the field";
+  CefString owned(copy.ToString16());
+  owned = "mine";
+  EXPECT_EQ(field, std::u16string(u"other"));
+}
+
+class Counted : public CefBaseRefCounted {
+ public:
+  explicit Counted(int* deleted) : deleted_(deleted) {}
+  ~Counted() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+  IMPLEMENT_REFCOUNTING(Counted);
+};
+
+TEST(CefRefPtrTest, CountStartsAtZeroAndTheLastReleaseDeletes) {
+  int deleted = 0;
+  auto* raw = new Counted(&deleted);
+  EXPECT_FALSE(raw->HasAtLeastOneRef());
+  {
+    CefRefPtr<Counted> a(raw);
+    EXPECT_TRUE(raw->HasOneRef());
+    CefRefPtr<CefBaseRefCounted> b = a;
+    EXPECT_FALSE(raw->HasOneRef());
+    EXPECT_TRUE(raw->HasAtLeastOneRef());
+    CefRefPtr<Counted> c(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(c, b);
+  }
+  EXPECT_EQ(deleted, 1);
+  auto* second = new Counted(&deleted);
+  second->AddRef();
+  EXPECT_TRUE(second->Release());
+  EXPECT_EQ(deleted, 2);
+}
+
+TEST(ResourceTypeRuleTest, AcceptHeaderThenExtension) {
+  const std::string doc = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+  const std::string css = "text/css,*/*;q=0.1";
+  const std::string img = "image/webp,image/avif,video/*;q=0.8,image/png,image/svg+xml,image/*;q=0.8,*/*;q=0.5";
+  struct Case {
+    std::string accept, path;
+    bool main;
+    cef_resource_type_t type;
+  } cases[] = {
+      {doc, "/index.html", true, RT_MAIN_FRAME},    {doc, "/frame.html", false, RT_SUB_FRAME},
+      {css, "/style", false, RT_STYLESHEET},        {img, "/logo.SVG", false, RT_IMAGE},
+      {"*/*", "/app.js", false, RT_SCRIPT},         {"*/*", "/a/font.TTF", false, RT_FONT_RESOURCE},
+      {"*/*", "/font.woff2", false, RT_FONT_RESOURCE}, {"*/*", "/x.css", false, RT_STYLESHEET},
+      {"*/*", "/clip.mp4", false, RT_MEDIA},        {"*/*", "/data.json", false, RT_SUB_RESOURCE},
+      {"", "/dir.v1/file", false, RT_SUB_RESOURCE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tavrin::engine::resource_type_for(c.accept, c.path, c.main), c.type) << c.accept << " " << c.path;
+}
+
+TEST(ErrorCodesTest, LoadErrorsMapToCefCodes) {
+  const GQuark network = g_quark_from_static_string("test-network-error");
+  const GQuark policy = g_quark_from_static_string("test-policy-error");
+  struct Case {
+    GQuark domain;
+    int code;
+    cef_errorcode_t expected;
+  } cases[] = {
+      {network, 302, ERR_ABORTED},
+      {policy, 102, ERR_ABORTED},
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, ERR_ABORTED},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, ERR_CONNECTION_REFUSED},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, ERR_CONNECTION_TIMED_OUT},
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, ERR_NAME_NOT_RESOLVED},
+      {G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE, ERR_ADDRESS_UNREACHABLE},
+      {G_IO_ERROR, G_IO_ERROR_PROXY_AUTH_FAILED, ERR_PROXY_CONNECTION_FAILED},
+      {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, ERR_CERT_INVALID},
+      {network, 301, ERR_UNKNOWN_URL_SCHEME},
+      {policy, 103, ERR_UNSAFE_PORT},
+      {G_IO_ERROR, G_IO_ERROR_FAILED, ERR_FAILED},
+  };
+  for (const auto& c : cases) {
+    GError* error = g_error_new_literal(c.domain, c.code, "x");
+    EXPECT_EQ(tavrin::engine::error_code_for(error, {network, policy}), c.expected)
+        << g_quark_to_string(c.domain) << " " << c.code;
+    g_error_free(error);
+  }
+  EXPECT_EQ(tavrin::engine::error_code_for(nullptr, {network, policy}), ERR_FAILED);
+}
+
+}  // namespace
