@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include <boost/property_tree/ptree.hpp>
+
 #include "formatter/resolver/definer/ConcreteDefiner.h"
 #include "formatter/trans/HolderStorage.h"
 #include "formatter/trans/holder/ConcreteTransactionHolder.h"
+#include "formatter/trans/processer/Response.h"
 #include "protocol/Catalogue.h"
 #include "protocol/MessageIdStatic.h"
 #include "protocol/definer.h"
@@ -133,4 +136,48 @@ TEST(ProtocolCatalogue, MessageIdsAndTheLocalCallbackAnnouncement) {
     EXPECT_EQ(MessageIdStatic<message::LocalCallback>::id(), ID_CALLBACK);
     const std::string line = "CLIENTT CLocalID: " + ID_CALLBACK + "\n";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), line + line);
+}
+
+namespace {
+
+boost::property_tree::ptree tree_of(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    boost::property_tree::ptree tree;
+    for (const auto& entry : entries) {
+        tree.put(entry.first, entry.second);
+    }
+    return tree;
+}
+
+} // namespace
+
+TEST(ProtocolCatalogue, RepliesAreToldApartByTheirKeysAlone) {
+    struct Case {
+        const char* what;
+        bool four_way;
+        boost::property_tree::ptree data;
+        int code; // item code of the accepted reply, -1 when none is accepted
+    };
+    const Case cases[] = {
+        {"ack keys, other texts", false, tree_of({{"type", "x"}, {"ack", "y"}}), 1},
+        {"nack", false, tree_of({{"type", "nack"}, {"nack", "nack"}}), 2},
+        {"message keys to Config", false, tree_of({{"type", "message"}, {"code", "1"}, {"response", "r"}}), -1},
+        {"type only to Config", false, tree_of({{"type", "not_found"}}), -1},
+        {"type only", true, tree_of({{"type", "anything"}}), 0},
+        {"message", true, tree_of({{"type", "message"}, {"code", "7"}, {"response", "r"}}), 3},
+        {"message without a number", true, tree_of({{"type", "message"}, {"code", "x"}, {"response", "r"}}), -1},
+        {"request keys", true, tree_of({{"function_name", "f"}, {"argument", "a"}}), -1},
+        {"ack", true, tree_of({{"type", "ack"}, {"ack", "ack"}}), 1},
+    };
+    for (const auto& c : cases) {
+        // The requester's view: Config expects the two-way reply, a callback the four-way reply.
+        std::shared_ptr<formatter::trans::TransactionHolder> holder;
+        if (c.four_way) {
+            holder = std::make_shared<ConcreteTransactionHolder<zeph::protocol::LocalCallbackTransaction>>();
+        } else {
+            holder = std::make_shared<ConcreteTransactionHolder<zeph::protocol::ConfigTransaction>>();
+        }
+        const auto processer = holder->response();
+        const int result = processer->accept(c.data);
+        EXPECT_EQ(result == 0 ? processer->code : -1, c.code) << c.what;
+    }
 }
