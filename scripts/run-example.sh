@@ -30,13 +30,17 @@ fi
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$top/examples" >/dev/null 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
+cache=""
+if [ -z "${TAVRIN_EXAMPLE_CACHE:-}" ]; then
+  cache=$(mktemp -d /tmp/tavrin-example-cache.XXXXXX)
+  export TAVRIN_EXAMPLE_CACHE=$cache
+fi
+trap 'kill "$server" 2>/dev/null || true; [ -z "$cache" ] || rm -rf "$cache"' EXIT
 for _ in $(seq 50); do
   python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
   sleep 0.1
 done
 
-export TAVRIN_EXAMPLE_CACHE=${TAVRIN_EXAMPLE_CACHE:-$(mktemp -d /tmp/tavrin-example-cache.XXXXXX)}
 # The program loads its pages and scripts relative to the working directory.
 cd "$top"
 "$build/examples/tavrin-example-host" "$program" "${TAVRIN_EXAMPLE_URL:-client:///resources/pages/index.html}" \

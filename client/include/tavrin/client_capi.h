@@ -128,7 +128,8 @@ typedef struct local_callback_response_t {
 /* tavrin_start */
 #define TAVRIN_START_OK 0            /**< the program was started and runs */
 #define TAVRIN_START_NOT_STARTED 1   /**< missing executable, or the program ended at once */
-#define TAVRIN_START_SPAWN_FAILED 2  /**< the system could not create or execute the process */
+#define TAVRIN_START_SPAWN_FAILED 2  /**< the system could not create or execute the process (or another
+                                          failure was raised while starting or asking about it) */
 #define TAVRIN_START_NO_PORT 3       /**< no free port found (port 0 asked the library to choose) */
 
 /* validate_address, connection_validate_struct */
