@@ -364,3 +364,19 @@ TEST_F(ReceiveLoop, BadBodiesCloseTheConnectionOrAreQueued)
         }
     }
 }
+
+TEST_F(ReceiveLoop, LeftOverWakeUpsDoNotEndALoop)
+{
+    // Wake-ups that no read consumed (cancels meant for other loops) give empty reads on a live
+    // link; the loop reads again instead of ending.
+    link.near->cancel_receive();
+    link.near->cancel_receive();
+    auto setup = direct.create_request<ftest::SetupTransaction>();
+    Loop loop(setup.response(), 15);
+    EXPECT_FALSE(loop.done(std::chrono::milliseconds(200)));
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, R"({"type":"nack","nack":"nack"})")));
+    ASSERT_TRUE(loop.done());
+    const CodePair pair = loop.result();
+    EXPECT_EQ(0, pair.category);
+    EXPECT_EQ(2, pair.code);
+}
