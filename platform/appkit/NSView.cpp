@@ -2,9 +2,18 @@
 
 #include <gtk/gtk.h>
 
+#include "appkit/NSApplication.h"
 #include "appkit/NSWindow.h"
 
-NSView::NSView() : NSView(gtk_overlay_new()) {}
+namespace {
+/// A new container, with GTK set up first (NSApplication initialises it once).
+GtkWidget* newContainer() {
+  NSApplication::sharedApplication();
+  return gtk_overlay_new();
+}
+}  // namespace
+
+NSView::NSView() : NSView(newContainer()) {}
 
 NSView::NSView(GtkWidget* container) : container_(GTK_WIDGET(g_object_ref_sink(container))) {
   gtk_widget_show(container_);

@@ -12,6 +12,12 @@ namespace {
 const char kWindowKey[] = "tavrin-nswindow";
 
 int lengthOf(CGFloat value) { return std::max(1, static_cast<int>(std::lround(value))); }
+
+/// A new top-level window, with GTK set up first (NSApplication initialises it once).
+GtkWidget* newWindow() {
+  NSApplication::sharedApplication();
+  return gtk_window_new(GTK_WINDOW_TOPLEVEL);
+}
 }  // namespace
 
 NSWindow::NSWindow(GtkWindow* window) : window_(GTK_WINDOW(g_object_ref(window))) {
@@ -29,7 +35,7 @@ NSWindow::NSWindow(GtkWindow* window) : window_(GTK_WINDOW(g_object_ref(window))
 }
 
 NSWindow::NSWindow(NSSize contentSize)
-    : window_(GTK_WINDOW(g_object_ref(gtk_window_new(GTK_WINDOW_TOPLEVEL)))) {
+    : window_(GTK_WINDOW(g_object_ref(newWindow()))) {
   attach();
   setContentView(std::make_shared<NSView>());
   setContentSize(contentSize);
