@@ -7,6 +7,7 @@
 //             to go away (at most 20 s)
 //   /echo     200, the body is the request's header block (to see Referer, Cookie, ...)
 //   /set-cookie  200 with Set-Cookie: flavour=oat
+//   /auth     401 with a Basic challenge (realm "site") unless the request carries user:password
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -151,6 +152,14 @@ class LocalHttpServer {
       send_all(fd, answer("200 OK", "application/octet-stream", std::string(kBigSize, 'b')));
     } else if (path == "/echo") {
       send_all(fd, answer("200 OK", "text/plain", request));
+    } else if (path == "/auth") {
+      // base64("user:password")
+      if (request.find("Authorization: Basic dXNlcjpwYXNzd29yZA==\r\n") != std::string::npos) {
+        send_all(fd, answer("200 OK", "text/plain", "welcome"));
+      } else {
+        send_all(fd, answer("401 Unauthorized", "text/plain", "who are you",
+                            "WWW-Authenticate: Basic realm=\"site\"\r\n"));
+      }
     } else if (path == "/set-cookie") {
       send_all(fd, answer("200 OK", "text/plain", "set", "Set-Cookie: flavour=oat; Path=/\r\n"));
     } else if (path == "/stall") {

@@ -399,6 +399,29 @@ TEST_F(URLRequest, ContextsShareNoCookies) {
   EXPECT_EQ(other->body.find("flavour"), std::string::npos) << other->body;
 }
 
+TEST_F(URLRequest, ServerCredentialsAreAskedForAndUsed) {
+  CefRefPtr<Client> client = new Client();
+  client->auth_answer = AuthAnswer::Continue;
+  create(get(server.url("/auth")), client, new_context());
+  ASSERT_TRUE(client->wait());
+  EXPECT_EQ(client->status, UR_SUCCESS);
+  ASSERT_TRUE(client->response);
+  EXPECT_EQ(client->response->GetStatus(), 200);
+  EXPECT_EQ(client->body, "welcome");
+  ASSERT_EQ(client->auth_calls.size(), 1u);
+  EXPECT_FALSE(client->auth_calls[0].is_proxy);
+  EXPECT_EQ(client->auth_calls[0].host, "127.0.0.1");
+  EXPECT_EQ(client->auth_calls[0].port, server.port());
+  EXPECT_EQ(client->auth_calls[0].realm, "site");
+  EXPECT_EQ(client->auth_calls[0].scheme, "basic");
+
+  // Declined: the request is cancelled, as for a proxy.
+  CefRefPtr<Client> declining = new Client();
+  create(get(server.url("/auth")), declining, new_context());
+  ASSERT_TRUE(declining->wait());
+  EXPECT_EQ(declining->status, UR_CANCELED);
+}
+
 class Proxy : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -265,6 +265,9 @@ gboolean URLRequest::on_authenticate(SoupMessage* message, SoupAuth* auth, gbool
     GUri* uri = soup_message_get_uri(message);
     host = g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "";
     port = g_uri_get_port(uri);
+    if (port <= 0) {
+      port = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
+    }
   }
   const char* realm = soup_auth_get_realm(auth);
   gchar* scheme = g_ascii_strdown(soup_auth_get_scheme_name(auth), -1);
