@@ -399,21 +399,30 @@ TEST_F(URLRequest, ContextsShareNoCookies) {
   EXPECT_EQ(other->body.find("flavour"), std::string::npos) << other->body;
 }
 
-TEST_F(URLRequest, ServerCredentialsAreAskedForAndUsed) {
+/// Continues the challenge of `url` with user:password; the answer is `body`, and the one
+/// challenge came as expected.
+void expect_answered_challenge(const std::string& url, const std::string& body, bool is_proxy, int port,
+                               const std::string& realm) {
   CefRefPtr<Client> client = new Client();
   client->auth_answer = AuthAnswer::Continue;
-  create(get(server.url("/auth")), client, new_context());
+  create(get(url), client, new_context());
   ASSERT_TRUE(client->wait());
   EXPECT_EQ(client->status, UR_SUCCESS);
   ASSERT_TRUE(client->response);
   EXPECT_EQ(client->response->GetStatus(), 200);
-  EXPECT_EQ(client->body, "welcome");
+  EXPECT_EQ(client->body, body);
   ASSERT_EQ(client->auth_calls.size(), 1u);
-  EXPECT_FALSE(client->auth_calls[0].is_proxy);
-  EXPECT_EQ(client->auth_calls[0].host, "127.0.0.1");
-  EXPECT_EQ(client->auth_calls[0].port, server.port());
-  EXPECT_EQ(client->auth_calls[0].realm, "site");
-  EXPECT_EQ(client->auth_calls[0].scheme, "basic");
+  const Client::AuthCall& call = client->auth_calls[0];
+  EXPECT_EQ(call.is_proxy, is_proxy);
+  EXPECT_EQ(call.host, "127.0.0.1");
+  EXPECT_EQ(call.port, port);
+  EXPECT_EQ(call.realm, realm);
+  EXPECT_EQ(call.scheme, "basic");
+  EXPECT_FALSE(client->wrong_thread);
+}
+
+TEST_F(URLRequest, ServerCredentialsAreAskedForAndUsed) {
+  expect_answered_challenge(server.url("/auth"), "welcome", false, server.port(), "site");
 
   // Declined: the request is cancelled, as for a proxy.
   CefRefPtr<Client> declining = new Client();
@@ -433,22 +442,7 @@ class Proxy : public ::testing::Test {
 };
 
 TEST_F(Proxy, ContinuedCredentialsPassTheProxy) {
-  CefRefPtr<Client> client = new Client();
-  client->auth_answer = AuthAnswer::Continue;
-  create(get(server.url("/hello")), client, new_context());
-  ASSERT_TRUE(client->wait());
-  EXPECT_EQ(client->status, UR_SUCCESS);
-  ASSERT_TRUE(client->response);
-  EXPECT_EQ(client->response->GetStatus(), 200);
-  EXPECT_EQ(client->body, "hello world");
-  ASSERT_EQ(client->auth_calls.size(), 1u);
-  const Client::AuthCall& call = client->auth_calls[0];
-  EXPECT_TRUE(call.is_proxy);
-  EXPECT_EQ(call.host, "127.0.0.1");
-  EXPECT_EQ(call.port, proxy.port());
-  EXPECT_EQ(call.realm, "Tinyproxy");
-  EXPECT_EQ(call.scheme, "basic");
-  EXPECT_FALSE(client->wrong_thread);
+  expect_answered_challenge(server.url("/hello"), "hello world", true, proxy.port(), "Tinyproxy");
 }
 
 TEST_F(Proxy, DeclinedOrCancelledCredentialsCancelTheRequest) {
