@@ -4,6 +4,8 @@
 #include "formatter/temp/Generator.h"
 #include "lib/log/Log.h"
 
+#include <exception>
+
 namespace formatter {
 namespace resolver {
 
@@ -26,7 +28,13 @@ std::string Commun::temp_format(std::shared_ptr<::formatter::base::Group> group)
         lib::log::Log::log(lib::log::Log::ERROR, "%s: Cannot generate generic structure!", "temp_format");
         return std::string();
     }
-    return formatter->serialize(tree).to_string();
+    try {
+        return formatter->serialize(tree).to_string();
+    } catch (const std::exception& e) {
+        // A key that names no member (an empty key makes the tree's root carry a text).
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: Cannot serialize message - %s", "temp_format", e.what());
+        return std::string();
+    }
 }
 
 bool Commun::send_group(const char* operation, std::shared_ptr<::formatter::base::Group> group) const
@@ -40,7 +48,14 @@ bool Commun::send_group(const char* operation, std::shared_ptr<::formatter::base
         return false;
     }
     TemplateWrapper::wrap(tree, holder->id());
-    return connection->send(formatter->serialize(tree));
+    ::formatter::base::Bytes bytes;
+    try {
+        bytes = formatter->serialize(tree);
+    } catch (const std::exception& e) {
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: Cannot serialize message - %s", operation, e.what());
+        return false;
+    }
+    return connection->send(bytes);
 }
 
 } // namespace resolver

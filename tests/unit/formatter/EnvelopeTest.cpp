@@ -111,6 +111,20 @@ TEST_F(Envelope, UnsetValuesAreNotSent)
     EXPECT_FALSE(request.send()) << "a refused write is reported";
 }
 
+TEST_F(Envelope, TreeThatJsonCannotHoldIsReportedNotThrown)
+{
+    // An empty key puts its text on the tree's root, which JSON cannot write as an object.
+    class EmptyKey : public formatter::temp::group::KeyValue<std::string> {
+    public:
+        EmptyKey() { set("", StringValue("x")); }
+    };
+    using Odd = formatter::trans::Transaction<EmptyKey, ftest::TwoWay>;
+    auto request = direct.create_request<Odd>();
+    std::string text = "unset";
+    EXPECT_NO_THROW(text = request.format());
+    EXPECT_EQ("", text);
+}
+
 TEST_F(Envelope, InvalidSubGroupStopsTheGenerator)
 {
     class WithChild : public formatter::base::Group {
@@ -170,6 +184,17 @@ TEST(Wrapper, UnwrapChecksTheEnvelope)
         }
     }
     EXPECT_THROW(json.unserialize(lib::types::MyVectorBasic<char>(std::string("{\"id\":"))), std::runtime_error);
+    // Deep nesting is refused before the recursive reader sees it; brackets in strings do not count.
+    EXPECT_THROW(json.unserialize(lib::types::MyVectorBasic<char>(std::string(200000, '['))), std::runtime_error);
+    std::string nested = "{\"id\":\"[[[[\\\"{{{{\",\"data\":";
+    for (unsigned i = 1; i < formatter::resolver::formatter::JSON::max_depth; ++i)
+        nested += "{\"a\":";
+    nested += "\"x\"" + std::string(formatter::resolver::formatter::JSON::max_depth, '}');
+    auto deep = json.unserialize(lib::types::MyVectorBasic<char>(nested));
+    std::string deep_id;
+    TemplateWrapper::unwrap(deep, deep_id);
+    EXPECT_EQ("[[[[\"{{{{", deep_id);
+    EXPECT_THROW(json.unserialize(lib::types::MyVectorBasic<char>("{\"a\":" + nested + "}")), std::runtime_error);
 
     formatter::base::StringTree data;
     data.put("k", "v");

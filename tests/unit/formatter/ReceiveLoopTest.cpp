@@ -338,6 +338,7 @@ TEST_F(ReceiveLoop, BadBodiesCloseTheConnectionOrAreQueued)
         {"cut JSON", "{\"id\":\"x\",\"data\":{", true},
         {"no data", R"({"id":"x"})", true},
         {"no id", R"({"data":{}})", true},
+        {"nested too deeply", std::string(100000, '['), true},
         {"unknown id", envelope("no such transaction", setup_data), false},
         {"unexpected keys", envelope(setup_id, R"({"type":"ack","code":"1"})"), false},
         {"non-string leaf", envelope(setup_id, R"({"type":{"a":"b"},"ack":"ack"})"), false},
