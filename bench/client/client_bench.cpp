@@ -41,12 +41,17 @@ struct Program {
         connection_init(&connection);
         std::snprintf(connection.address, sizeof(connection.address), "127.0.0.1");
         const auto begin = Clock::now();
-        if (tavrin_start(&handle, &connection) != TAVRIN_START_OK || connection_connect(&connection) != 0) {
+        const int started = tavrin_start(&handle, &connection);
+        spawned = Clock::now() - begin;
+        if (started != TAVRIN_START_OK || connection_connect(&connection) != 0) {
             std::fprintf(stderr, "cannot start or connect to the stand-in\n");
             std::exit(1);
         }
         return Clock::now() - begin;
     }
+
+    /// How long tavrin_start alone took.
+    Clock::duration spawned{};
 
     ~Program()
     {
@@ -67,9 +72,11 @@ int main(int argc, char** argv)
     unsetenv("TAVRIN_STANDIN_REPORT");
 
     std::vector<double> start_times;
+    std::vector<double> spawn_times;
     for (int i = 0; i < starts; ++i) {
         Program program;
         start_times.push_back(ms(program.start()));
+        spawn_times.push_back(ms(program.spawned));
     }
 
     std::vector<double> round_trips;
@@ -107,8 +114,11 @@ int main(int argc, char** argv)
         transaction_destroy(&transaction);
     }
 
+    print("tavrin_start alone", spawn_times);
     print("tavrin_start .. connection_connect", start_times);
     print("local_callback round trip", round_trips);
+    const auto slowest = std::max_element(round_trips.begin(), round_trips.end()) - round_trips.begin();
+    std::printf("%-40s call %td of %zu\n", "slowest local_callback", slowest + 1, round_trips.size());
     std::printf("floor: 15 ms receive-loop pause per local_callback; 20 ms pause before the first connect\n");
     return 0;
 }

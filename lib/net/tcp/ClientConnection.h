@@ -18,8 +18,9 @@ public:
     explicit ClientConnection(std::shared_ptr<IOServiceTask> task);
     ~ClientConnection() override = default;
 
-    /// Opens the socket for the endpoint's family and connects it, blocking, without a time-out.
-    /// Any error closes the connection and is handed back in `error`. Any thread.
+    /// Opens the socket for the endpoint's family and connects it, blocking, without a time-out,
+    /// then turns off the send delay (TCP_NODELAY). Any error closes the connection and is
+    /// handed back in `error`. Any thread.
     void connect(boost::asio::ip::tcp::endpoint& endpoint, boost::system::error_code& error);
 };
 
