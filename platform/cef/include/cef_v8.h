@@ -21,6 +21,9 @@ class CefV8Context : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Context> GetCurrentContext();
   static CefRefPtr<CefV8Context> GetEnteredContext();
   static bool InContext();
+  /// A new context of its own, without browser, frame or page (WebKit is not needed): for code
+  /// that works on V8 values outside a web process, such as unit tests. Enter it before making values.
+  static CefRefPtr<CefV8Context> CreateStandalone();
 
   virtual bool IsValid() = 0;
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;

@@ -8,6 +8,7 @@ CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
   return TAVRIN_CEF_CALL(cef_v8_context_get_entered_context);
 }
 bool CefV8Context::InContext() { return TAVRIN_CEF_CALL(cef_v8_context_in_context) != 0; }
+CefRefPtr<CefV8Context> CefV8Context::CreateStandalone() { return TAVRIN_CEF_CALL(cef_v8_context_create_standalone); }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() { return TAVRIN_CEF_CALL(cef_v8_value_create_undefined); }
 CefRefPtr<CefV8Value> CefV8Value::CreateNull() { return TAVRIN_CEF_CALL(cef_v8_value_create_null); }

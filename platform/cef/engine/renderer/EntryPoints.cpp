@@ -13,6 +13,7 @@ using tavrin::renderer::V8Factory;
 CefRefPtr<CefV8Context> cef_v8_context_get_current_context() { return V8Factory::CurrentContext(); }
 CefRefPtr<CefV8Context> cef_v8_context_get_entered_context() { return V8Factory::EnteredContext(); }
 int cef_v8_context_in_context() { return V8Factory::InContext() ? 1 : 0; }
+CefRefPtr<CefV8Context> cef_v8_context_create_standalone() { return V8Factory::StandaloneContext(); }
 CefRefPtr<CefV8Value> cef_v8_value_create_undefined() { return V8Factory::Undefined(); }
 CefRefPtr<CefV8Value> cef_v8_value_create_null() { return V8Factory::Null(); }
 CefRefPtr<CefV8Value> cef_v8_value_create_bool(int value) { return V8Factory::Bool(value != 0); }

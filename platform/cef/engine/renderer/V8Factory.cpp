@@ -64,6 +64,13 @@ CefRefPtr<CefV8Context> V8Factory::CurrentContext() { return V8ContextImpl::Curr
 CefRefPtr<CefV8Context> V8Factory::EnteredContext() { return V8ContextImpl::Entered(); }
 bool V8Factory::InContext() { return V8ContextImpl::Current() != nullptr; }
 
+CefRefPtr<CefV8Context> V8Factory::StandaloneContext() {
+  JSCContext* jsc = jsc_context_new();
+  CefRefPtr<CefV8Context> context = V8ContextImpl::Wrap(jsc).get();
+  g_object_unref(jsc);  // the wrapper holds it
+  return context;
+}
+
 }  // namespace tavrin::renderer
 
 // The API's statics inside the framework (the program's copies in the adapter reach the same
@@ -88,3 +95,4 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name, CefRefPt
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return tavrin::renderer::V8Factory::CurrentContext(); }
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return tavrin::renderer::V8Factory::EnteredContext(); }
 bool CefV8Context::InContext() { return tavrin::renderer::V8Factory::InContext(); }
+CefRefPtr<CefV8Context> CefV8Context::CreateStandalone() { return tavrin::renderer::V8Factory::StandaloneContext(); }

@@ -23,6 +23,8 @@ class V8Factory {
   static CefRefPtr<CefV8Context> CurrentContext();
   static CefRefPtr<CefV8Context> EnteredContext();
   static bool InContext();
+  /// A context over a new plain JavaScriptCore context.
+  static CefRefPtr<CefV8Context> StandaloneContext();
 };
 
 }  // namespace tavrin::renderer
