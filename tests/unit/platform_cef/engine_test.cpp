@@ -1,6 +1,9 @@
 // The real engine: threads, a "client" page served by a scheme handler, load errors, titles,
 // popups, the close sequence and request-context preferences, in WebKit windows under Xvfb.
 #include <arpa/inet.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -223,6 +226,69 @@ TEST(EngineLoadTest, RefusedConnectionReportsItsErrorCode) {
 TEST(EngineLoadTest, RequestRefusedBySchemeHandlerIsAborted) {
   install_factory();
   EXPECT_EQ(load_error_of("client://host/refused"), ERR_ABORTED);
+}
+
+// The local HTTP server of auth_server.py, as a child process.
+class AuthServer {
+ public:
+  AuthServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      dup2(fds[1], 1);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      execl("/usr/bin/python3", "python3", TAVRIN_AUTH_SERVER, nullptr);
+      _exit(127);
+    }
+    ::close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[32] = {};
+    if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof(buf) - 1) > 0) port_ = atoi(buf);
+    ::close(fds[0]);
+  }
+  ~AuthServer() {
+    if (pid_ > 0) {
+      // SIGKILL: the test process may block SIGTERM, and the child inherits its signal mask.
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+TEST(EngineAuthTest, CredentialsAnswerTheServerChallenge) {
+  struct Case {
+    std::string user;
+    std::string title;
+    int status;  // of OnLoadEnd; 0: the load ends with an error instead
+    int error;
+  } cases[] = {{"u", "authorized", 200, 0}, {"", "denied", 0, ERR_ABORTED}};
+  for (const auto& c : cases) {
+    AuthServer server;  // one per case: no credentials carried over
+    ASSERT_GT(server.port(), 0);
+    const std::string port = std::to_string(server.port());
+    TestWindow window;
+    CefRefPtr<RecordingClient> client = new RecordingClient();
+    client->auth_user = c.user;
+    client->auth_password = "p";
+    CefRefPtr<CefBrowser> browser = open(window, client, "http://127.0.0.1:" + port + "/" + c.title);
+    EXPECT_TRUE(run_until([&] { return !client->load_end_status.empty() || client->load_error != 0; }, 10))
+        << c.title << " " << client->auth.size() << " challenges";
+    ASSERT_FALSE(client->auth.empty()) << c.title;
+    EXPECT_EQ(client->auth.front(), "server|127.0.0.1|" + port + "|tavrin-test|basic");
+    EXPECT_EQ(client->load_error, c.error) << c.title;
+    if (c.status) {
+      EXPECT_EQ(client->load_end_status, std::vector<int>{c.status}) << c.title;
+    }
+    close_and_wait(browser, *client);
+  }
 }
 
 TEST(EnginePopupTest, DispositionsAndTheAllowedPopup) {

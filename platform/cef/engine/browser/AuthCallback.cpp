@@ -31,7 +31,7 @@ void AuthCallback::answer(WebKitAuthenticationRequest* request, bool ok, const s
   auto run = [request, ok, user, password]() {
     if (ok) {
       WebKitCredential* credential =
-          webkit_credential_new(user.c_str(), password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+          webkit_credential_new(user.c_str(), password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
       webkit_authentication_request_authenticate(request, credential);
       webkit_credential_free(credential);
     } else {

@@ -1,0 +1,26 @@
+# A local HTTP server asking for basic authentication (user "u", password "p"); prints its port.
+import http.server
+import sys
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.headers.get("Authorization") == "Basic dTpw":
+            body = b"<html><head><title>authorized</title></head></html>"
+            self.send_response(200)
+        else:
+            body = b"<html><head><title>denied</title></head></html>"
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", 'Basic realm="tavrin-test"')
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
