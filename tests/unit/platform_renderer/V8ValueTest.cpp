@@ -64,11 +64,11 @@ class V8ValueTest : public ::testing::Test {
 };
 
 // Code units that UTF-8 alone cannot carry (a lone surrogate, NUL) and characters outside the BMP.
-const std::u16string kTricky = u"a\u00fc\u20ac\U0001F600z\xD800\0!";
+const std::u16string kTricky(u"a\u00fc\u20ac\U0001F600z\xD800\0!", 9);
 
 TEST_F(V8ValueTest, StringsKeepEveryCodeUnitBothWays) {
   const std::u16string texts[] = {u"", u"plain ascii", u"gr\u00fc\u00df \u4e16\u754c", u"\U0001F600\U00010348",
-                                  std::u16string(kTricky.data(), 9), std::u16string(20000, u'\u00e9')};
+                                  kTricky, std::u16string(20000, u'\u00e9')};
   for (const auto& text : texts) {
     CefRefPtr<CefV8Value> value = CefV8Value::CreateString(text);
     ASSERT_TRUE(value);
