@@ -2,6 +2,7 @@
 // exchange, every remote-callback and error-callback result, and the ways the wait ends.
 #include "ClientFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -221,4 +222,14 @@ TEST_F(Transaction, ClientEndEndsTheWaitWithZeroAndLinkCloseWithOne)
     EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_CLIENT_END);
     // The same transaction may be waited on again; the program then closes the link.
     EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_ENDED);
+}
+
+TEST_F(Transaction, WithoutCallbacksRequestsGoUnansweredAndTheWaitGoesOn)
+{
+    script("remote:fn:a;error:5:Cannot load URL;close");
+    ASSERT_NO_FATAL_FAILURE(start_transaction(nullptr, nullptr));
+    EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_ENDED);
+    const auto lines = report();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "remote-reply none"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "error-reply none"), lines.end());
 }

@@ -1,6 +1,8 @@
 #include "ClientFixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <semaphore.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,11 @@ void ClientFixture::TearDown()
     tavrin_terminate(&handle);
     tavrin_destroy(&handle);
     std::remove(report_path.c_str());
+    // A program killed before anyone waited for its start-up signal leaves the signal's name
+    // posted; a later test that draws the same port would otherwise find it at once.
+    for (const auto& name : startup_names)
+        sem_unlink(name.c_str());
+    startup_names.clear();
 }
 
 void ClientFixture::script(const std::string& actions, const std::string& mode)
@@ -48,7 +55,11 @@ int ClientFixture::start(int port, const std::string& address)
         tavrin_init(&handle, TAVRIN_STANDIN_PATH);
     std::snprintf(connection.address, sizeof(connection.address), "%s", address.c_str());
     connection.port = port;
-    return tavrin_start(&handle, &connection);
+    const int status = tavrin_start(&handle, &connection);
+    std::string name = "/tavrin127.0.0.1" + std::to_string(static_cast<uint16_t>(connection.port));
+    std::replace(name.begin(), name.end(), '.', 'l');
+    startup_names.push_back(name);
+    return status;
 }
 
 void ClientFixture::start_and_connect()

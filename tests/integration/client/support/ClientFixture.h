@@ -37,6 +37,8 @@ protected:
     connection_t connection{};
     transaction_t transaction{};
     std::string report_path;
+    /// Start-up semaphore names of the programs started, removed at the end of the test.
+    std::vector<std::string> startup_names;
 };
 
 /// Whether a process with this id still exists (zombies count as gone to the caller only
