@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "net/ProcessMessage.h"
 #include "renderer/V8ContextImpl.h"
@@ -204,6 +205,10 @@ bool MessageRouterRendererSide::OnProcessMessageReceived(CefRefPtr<CefBrowser>, 
     callback_args.push_back(V8Factory::String(args->GetString(3)));
   }
   target->ExecuteFunctionWithContext(context, nullptr, callback_args);
+  // The page's own handler threw: nobody else would ever hear of it.
+  if (target->HasException())
+    std::fprintf(stderr, "%s: uncaught exception in a query handler: %s\n", names_.answer.c_str(),
+                 target->GetException()->GetMessage().ToString().c_str());
   return true;
 }
 
