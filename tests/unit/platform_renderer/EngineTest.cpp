@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPage.h"
 #include "helper/TestRenderApp.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
@@ -21,8 +22,6 @@
 #include "include/wrapper/cef_message_router.h"
 
 namespace {
-
-constexpr int kWaitSeconds = 20;
 
 std::map<std::string, std::string>& pages() {
   static std::map<std::string, std::string> table;
@@ -123,13 +122,7 @@ class Client : public CefClient, public CefDisplayHandler, public CefLifeSpanHan
 };
 
 bool wait_until(const std::function<bool()>& ready) {
-  const gint64 end = g_get_monotonic_time() + kWaitSeconds * G_USEC_PER_SEC;
-  while (!ready()) {
-    if (g_get_monotonic_time() > end) return false;
-    CefDoMessageLoopWork();
-    g_usleep(1000);
-  }
-  return true;
+  return tavrin::test::wait_until(ready, [] { CefDoMessageLoopWork(); });
 }
 
 class EngineTest : public ::testing::Test {
@@ -149,8 +142,7 @@ class EngineTest : public ::testing::Test {
   // Opens a browser on a page running `script`; returns the rest of the title once it starts with
   // "done:", or "timeout".
   std::string Open(const std::string& path, const std::string& script) {
-    pages()[path] = "<!doctype html><html><head><meta charset='utf-8'><script>window.pageScriptRan = true;\n" +
-                    script + "</script></head><body></body></html>";
+    pages()[path] = tavrin::test::test_page(script);
     client_ = new Client();
     CefWindowInfo window_info;
     window_info.width = 400;

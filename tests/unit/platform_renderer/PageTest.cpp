@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPage.h"
 #include "helper/TestRenderApp.h"
 #include "include/cef_browser.h"
 #include "include/wrapper/cef_library_loader.h"
@@ -19,8 +20,6 @@
 #include "values/Values.h"
 
 namespace {
-
-constexpr int kWaitSeconds = 20;
 
 // The browser side of one test page: the view stands for the browser, its main frame for the frame.
 class TestFrame : public CefFrame {
@@ -147,8 +146,7 @@ class PageTest : public ::testing::Test {
   // Loads `body` (a script) in a page and waits until the page sets a title beginning with
   // "done:"; returns the rest of the title, or "timeout".
   std::string RunPage(const std::string& path, const std::string& script) {
-    pages_[path] = "<!doctype html><html><head><meta charset='utf-8'><script>window.pageScriptRan = true;\n" + script +
-                   "</script></head><body></body></html>";
+    pages_[path] = tavrin::test::test_page(script);
     webkit_web_view_load_uri(view_, ("tavrintest://pages" + path).c_str());
     return WaitForTitle();
   }
@@ -168,13 +166,7 @@ class PageTest : public ::testing::Test {
 
   // Runs the main loop until `ready` holds or the bound passes; returns `ready`'s last answer.
   bool WaitUntil(const std::function<bool()>& ready) {
-    const gint64 end = g_get_monotonic_time() + kWaitSeconds * G_USEC_PER_SEC;
-    while (!ready()) {
-      if (g_get_monotonic_time() > end) return false;
-      g_main_context_iteration(nullptr, FALSE);
-      g_usleep(1000);
-    }
-    return true;
+    return tavrin::test::wait_until(ready, [] { g_main_context_iteration(nullptr, FALSE); });
   }
 
   static void serve(WebKitURISchemeRequest* request, gpointer self) {
