@@ -158,7 +158,7 @@ typedef struct local_callback_response_t {
 #define SETTINGS_SEND_FAILED 1       /**< the request could not be sent */
 #define SETTINGS_NACK 2              /**< the program refused them (relative cache path) */
 #define SETTINGS_NO_REPLY 3          /**< no valid reply (link closed, unreadable reply) */
-#define SETTINGS_INTERNAL_ERROR 4    /**< a failure raised while building, sending or reading */
+#define SETTINGS_INTERNAL_ERROR 4    /**< a failure raised while building, sending or reading (also: NULL settings) */
 #define SETTINGS_NO_CLIENT 13        /**< the connection has no client object; nothing sent */
 
 /* transaction_start */

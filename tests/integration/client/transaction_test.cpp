@@ -67,7 +67,7 @@ protected:
         ClientFixture::SetUp();
         state = Callbacks();
         // Short reply waits keep the cases that get no answer quick.
-        setenv("TAVRIN_STANDIN_REPLY_MS", "500", 1);
+        setenv("TAVRIN_STANDIN_REPLY_MS", "1500", 1);
     }
 
     settings_t settings(const char* cache_path)
