@@ -232,6 +232,22 @@ TEST_F(PageTest, NativeFunctionsExtensionAndReadOnlyProperties) {
             "\"types\":\"function function\"}");
 }
 
+TEST_F(PageTest, FramesGetContextsAndAnswersOfTheirOwn) {
+  pages_["/frame.html"] = tavrin::test::test_page(R"JS(
+    zephQuery({ request: 'echo:from the frame', onSuccess: t => {
+      parent.document.title = 'done:' + window.extensionRan + ' ' + typeof tavrinTest.echo + ' ' + t;
+    } });
+  )JS");
+  EXPECT_EQ(RunPage("/outer.html", R"JS(
+    document.addEventListener('DOMContentLoaded', () => {
+      const frame = document.createElement('iframe');
+      frame.src = '/frame.html';
+      document.body.appendChild(frame);
+    });
+  )JS"),
+            "true function echo:from the frame");
+}
+
 TEST_F(PageTest, QueriesAreAnsweredFailedOrRefused) {
   const std::string result = RunPage("/queries.html", R"JS(
     const r = {};
