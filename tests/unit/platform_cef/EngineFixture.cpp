@@ -118,6 +118,13 @@ void RecordingClient::OnTitleChange(CefRefPtr<CefBrowser>, const CefString& titl
   titles.push_back(title.ToString());
 }
 
+void RecordingClient::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                          CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) {
+  menu_sizes.push_back(model->GetCount());
+  menu_links.push_back(params->GetLinkUrl().ToString());
+  if (!keep_menu) model->Clear();
+}
+
 bool RecordingClient::GetAuthCredentials(CefRefPtr<CefBrowser>, const CefString&, bool isProxy, const CefString& host,
                                          int port, const CefString& realm, const CefString& scheme,
                                          CefRefPtr<CefAuthCallback> callback) {

@@ -65,6 +65,8 @@ class RecordingClient : public CefClient,
   void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, ErrorCode errorCode, const CefString& errorText,
                    const CefString& failedUrl) override;
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override;
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams> params,
+                           CefRefPtr<CefMenuModel> model) override;
   bool GetAuthCredentials(CefRefPtr<CefBrowser>, const CefString& origin_url, bool isProxy, const CefString& host,
                           int port, const CefString& realm, const CefString& scheme,
                           CefRefPtr<CefAuthCallback> callback) override;
@@ -80,6 +82,9 @@ class RecordingClient : public CefClient,
   int closed = 0;
   bool quit_on_close = false;
   bool allow_popup_kind5 = true;
+  bool keep_menu = false;  // false: the model is cleared (no menu)
+  std::vector<size_t> menu_sizes;  // items WebKit offered, per context menu
+  std::vector<std::string> menu_links;
   std::vector<std::string> auth;  // "proxy|host|port|realm|scheme"
   std::string auth_user, auth_password;
 

@@ -1,6 +1,7 @@
 // The real engine: threads, a "client" page served by a scheme handler, load errors, titles,
 // popups, the close sequence and request-context preferences, in WebKit windows under Xvfb.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -233,20 +234,26 @@ class AuthServer {
  public:
   AuthServer() {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    // Close-on-exec: processes that WebKit starts meanwhile must not hold the pipe.
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
       dup2(fds[1], 1);
-      ::close(fds[0]);
-      ::close(fds[1]);
       execl("/usr/bin/python3", "python3", TAVRIN_AUTH_SERVER, nullptr);
       _exit(127);
     }
     ::close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    char buf[32] = {};
-    if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof(buf) - 1) > 0) port_ = atoi(buf);
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      char buf[32];
+      ssize_t n = poll(&p, 1, 200) == 1 ? read(fds[0], buf, sizeof(buf)) : 0;
+      if (n < 0 || (n == 0 && (p.revents & POLLHUP))) break;
+      line.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    if (line.find('\n') != std::string::npos) port_ = atoi(line.c_str());
     ::close(fds[0]);
   }
   ~AuthServer() {
@@ -281,7 +288,8 @@ TEST(EngineAuthTest, CredentialsAnswerTheServerChallenge) {
     CefRefPtr<CefBrowser> browser = open(window, client, "http://127.0.0.1:" + port + "/" + c.title);
     EXPECT_TRUE(run_until([&] { return !client->load_end_status.empty() || client->load_error != 0; }, 10))
         << c.title << " " << client->auth.size() << " challenges";
-    ASSERT_FALSE(client->auth.empty()) << c.title;
+    ASSERT_FALSE(client->auth.empty()) << c.title << " error " << client->load_error << " ends "
+                                        << client->load_end_status.size() << " port " << port;
     EXPECT_EQ(client->auth.front(), "server|127.0.0.1|" + port + "|tavrin-test|basic");
     EXPECT_EQ(client->load_error, c.error) << c.title;
     if (c.status) {
@@ -310,6 +318,59 @@ TEST(EnginePopupTest, DispositionsAndTheAllowedPopup) {
   EXPECT_FALSE(popup->IsSame(browser));
   close_and_wait(popup, *client);
   close_and_wait(browser, *client);
+}
+
+// A right click at (x, y) of the view, as the X server would deliver it.
+void right_click(GtkWidget* view, int x, int y) {
+  GdkWindow* window = gtk_widget_get_window(view);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.button = 3;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+  }
+}
+
+// Visible pop-up windows (a shown context menu is one); `dismiss` pops shown menus down.
+int visible_popups(bool dismiss = false) {
+  int n = 0;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    if (gtk_window_get_window_type(GTK_WINDOW(l->data)) != GTK_WINDOW_POPUP || !gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      continue;
+    ++n;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+    if (dismiss && child && GTK_IS_MENU(child)) gtk_menu_popdown(GTK_MENU(child));
+  }
+  g_list_free(all);
+  return n;
+}
+
+TEST(EngineContextMenuTest, HandlerSeesTheMenuAndAnEmptyModelShowsNone) {
+  install_factory();
+  for (bool keep : {false, true}) {
+    TestWindow window;
+    CefRefPtr<RecordingClient> client = new RecordingClient();
+    client->keep_menu = keep;
+    CefRefPtr<CefBrowser> browser = open(window, client, "client://host/popup.html");
+    ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
+    GtkWidget* view = static_cast<GtkWidget*>(browser->GetHost()->GetWindowHandle());
+    run_until([] { return false; }, 0.3);  // the view gets its size
+    int before = visible_popups();
+    right_click(view, 5, 5);
+    ASSERT_TRUE(run_until([&] { return !client->menu_sizes.empty(); }, 10));
+    EXPECT_GT(client->menu_sizes.front(), 0u) << "WebKit's own items reach the model";
+    bool shown = run_until([&] { return visible_popups() > before; }, keep ? 5 : 0.5);
+    EXPECT_EQ(shown, keep);
+    visible_popups(true);  // an open menu's grab would hold off the window's close
+    close_and_wait(browser, *client);
+  }
 }
 
 TEST(EngineCloseTest, CloseBrowserClosesTheWindowAndEndsTheLoop) {

@@ -217,6 +217,9 @@ void Browser::place(const CefWindowInfo& window_info) {
     gtk_window_set_default_size(GTK_WINDOW(own_window_), window_info.width > 0 ? window_info.width : 800,
                                 window_info.height > 0 ? window_info.height : 600);
     g_signal_connect(own_window_, "delete-event", G_CALLBACK(on_own_window_delete), this);
+    // GTK frees a destroyed top-level window: forget it then.
+    g_signal_connect(own_window_, "destroy", G_CALLBACK(+[](GtkWidget*, Browser* self) { self->own_window_ = nullptr; }),
+                     this);
     gtk_container_add(GTK_CONTAINER(own_window_), widget);
     gtk_widget_show(widget);
     if (!window_info.hidden) gtk_widget_show(own_window_);
