@@ -17,21 +17,28 @@ typedef std::vector<CefRefPtr<CefV8Value>> CefV8ValueList;
 /// one the Create* functions of CefV8Value use.
 class CefV8Context : public virtual CefBaseRefCounted {
  public:
-  /// The context whose code is running now, or nullptr.
+  /// The context entered last (the engine enters a page's context around every callback and native
+  /// call), else the one whose code is running now; nullptr when none.
   static CefRefPtr<CefV8Context> GetCurrentContext();
+  /// The context entered last, or nullptr.
   static CefRefPtr<CefV8Context> GetEnteredContext();
+  /// True when GetCurrentContext() has one.
   static bool InContext();
   /// A new context of its own, without browser, frame or page (WebKit is not needed): for code
   /// that works on V8 values outside a web process, such as unit tests. Enter it before making values.
   static CefRefPtr<CefV8Context> CreateStandalone();
 
+  /// False once the context is released (its frame navigated or went away).
   virtual bool IsValid() = 0;
+  /// The page's browser and frame; nullptr for a standalone context.
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
   virtual CefRefPtr<CefFrame> GetFrame() = 0;
   /// The window object.
   virtual CefRefPtr<CefV8Value> GetGlobal() = 0;
+  /// Makes this the current context until the matching Exit.
   virtual bool Enter() = 0;
   virtual bool Exit() = 0;
+  /// True when both stand for the same script context.
   virtual bool IsSame(CefRefPtr<CefV8Context> that) = 0;
   /// Evaluates `code`; true with `retval` on success, false with `exception` on a thrown error.
   virtual bool Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
