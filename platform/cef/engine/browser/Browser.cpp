@@ -141,12 +141,13 @@ Browser::Browser(WebKitWebView* view, CefRefPtr<CefClient> client, CefRefPtr<Cef
     : view_(WEBKIT_WEB_VIEW(g_object_ref_sink(view))),
       client_(client),
       request_context_(context),
-      frame_(new Frame(this)),
       popup_(popup),
-      id_(static_cast<int>(webkit_web_view_get_page_id(view))) {}
+      id_(static_cast<int>(webkit_web_view_get_page_id(view))) {
+  // In the body: the frame counts a reference to this browser, whose count must exist by then.
+  frame_ = new Frame(this);
+}
 
 Browser::~Browser() {
-  frame_->detach();
   WebKitWebView* view = view_;
   if (EngineThreads::instance().currently_on(TID_UI)) g_object_unref(view);
   else post_function(TID_UI, [view]() { g_object_unref(view); });

@@ -22,14 +22,26 @@ void on_ui_with_view(CefRefPtr<Browser> browser, F f) {
 }
 }  // namespace
 
-CefRefPtr<Browser> Frame::browser() { return browser_; }
+Frame::Frame(Browser* browser) : browser_(browser) {}
 
-bool Frame::IsValid() { return browser_ && browser_->view(); }
+CefRefPtr<Browser> Frame::browser() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return browser_;
+}
 
-int64 Frame::GetIdentifier() { return browser_ ? browser_->GetIdentifier() : 0; }
+bool Frame::IsValid() {
+  CefRefPtr<Browser> b = browser();
+  return b && b->view();
+}
+
+int64 Frame::GetIdentifier() {
+  CefRefPtr<Browser> b = browser();
+  return b ? b->GetIdentifier() : 0;
+}
 
 CefString Frame::GetURL() {
-  WebKitWebView* view = browser_ ? browser_->view() : nullptr;
+  CefRefPtr<Browser> b = browser();
+  WebKitWebView* view = b ? b->view() : nullptr;
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   return uri ? CefString(uri) : CefString();
 }
@@ -69,6 +81,10 @@ void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcess
   else if (!post_function(TID_UI, send)) g_variant_unref(parameters);
 }
 
-void Frame::detach() { browser_ = nullptr; }
+void Frame::detach() {
+  CefRefPtr<Browser> gone;
+  std::lock_guard<std::mutex> lock(mutex_);
+  gone.swap(browser_);  // released after the lock, possibly deleting the browser
+}
 
 }  // namespace tavrin::engine

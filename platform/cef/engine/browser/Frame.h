@@ -1,6 +1,8 @@
 #pragma once
 /// The main frame of a browser (the UI process sees no other frames).
 
+#include <mutex>
+
 #include "include/cef_frame.h"
 #include "include/cef_v8.h"
 
@@ -10,7 +12,7 @@ class Browser;
 
 class Frame : public CefFrame {
  public:
-  explicit Frame(Browser* browser) : browser_(browser) {}
+  explicit Frame(Browser* browser);
 
   bool IsValid() override;
   bool IsMain() override { return true; }
@@ -27,13 +29,16 @@ class Frame : public CefFrame {
   /// Any thread: moved to TID_UI; only PID_RENDERER is a target here.
   void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
 
-  /// The browser is gone (UI thread).
+  /// The browser is gone (UI thread); ends the frame's reference to it.
   void detach();
 
  private:
   CefRefPtr<Browser> browser();
 
-  Browser* browser_;  // not counted: the browser owns the frame; cleared by detach()
+  // Counted, so that a frame used on another thread never sees a freed browser; the cycle with the
+  // browser ends when the browser closes (detach).
+  std::mutex mutex_;
+  CefRefPtr<Browser> browser_;
   IMPLEMENT_REFCOUNTING(Frame);
 };
 
