@@ -21,12 +21,14 @@ class CefRenderProcessHandler : public virtual CefBaseRefCounted {
   }
   virtual void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) { (void)browser; }
   virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
-  /// A frame's script context was made (its window object is fresh).
+  /// A frame's script context was made (its window object is fresh); the registered extensions have
+  /// run, the page's scripts have not. `context` is entered.
   virtual void OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefV8Context> context) {
     (void)browser, (void)frame, (void)context;
   }
-  /// A frame's script context is going away.
+  /// A frame's script context is going away (navigation, reload, frame or page gone). `context` is
+  /// entered and becomes invalid afterwards.
   virtual void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                  CefRefPtr<CefV8Context> context) {
     (void)browser, (void)frame, (void)context;

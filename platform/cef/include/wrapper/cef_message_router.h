@@ -19,7 +19,9 @@ struct CefMessageRouterConfig {
 /// Browser-process side (UI thread).
 class CefMessageRouterBrowserSide : public virtual CefBaseRefCounted {
  public:
-  /// Answers one query; only the first answer counts (any thread).
+  /// Answers one query from any thread; the answer reaches the page from the UI thread. Only the
+  /// first answer counts (a persistent query takes successes until its first failure); answers after
+  /// the query was cancelled are dropped.
   class Callback : public virtual CefBaseRefCounted {
    public:
     virtual void Success(const CefString& response) = 0;
@@ -45,7 +47,8 @@ class CefMessageRouterBrowserSide : public virtual CefBaseRefCounted {
 
   static CefRefPtr<CefMessageRouterBrowserSide> Create(const CefMessageRouterConfig& config);
 
-  /// Adds `handler` first or last; false when it is already added.
+  /// Adds `handler` first or last; false when it is already added. Each query goes to the handlers
+  /// in order until one takes it; when none does, it fails with -1 "The query has been canceled".
   virtual bool AddHandler(Handler* handler, bool first) = 0;
   virtual bool RemoveHandler(Handler* handler) = 0;
   /// Cancels the pending queries of `browser` (all browsers when nullptr) for `handler` (all when nullptr).
