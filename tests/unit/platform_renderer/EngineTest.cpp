@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -112,12 +113,14 @@ class Client : public CefClient, public CefDisplayHandler, public CefLifeSpanHan
   }
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus) override {
     router->OnRenderProcessTerminated(browser);
+    terminated = true;
   }
 
   CefRefPtr<CefMessageRouterBrowserSide> router;
   QueryHandler handler;
   std::string title;
   bool closed = false;
+  bool terminated = false;
   IMPLEMENT_REFCOUNTING(Client);
 };
 
@@ -199,6 +202,15 @@ TEST_F(EngineTest, ClosingTheBrowserCancelsItsPendingQueries) {
   ASSERT_TRUE(wait_until([&] { return client_->closed; }));
   EXPECT_EQ(client_->handler.canceled, client_->handler.held);
   browser_ = nullptr;
+}
+
+TEST_F(EngineTest, AKilledWebProcessCancelsItsPendingQueries) {
+  ASSERT_EQ(Open("/kill.html", "zephQuery({ request: 'hold:1' }); document.title = 'done:sent';"), "sent");
+  ASSERT_TRUE(wait_until([&] { return client_->handler.held.size() == 1; }));
+  // The browser's view is the WebKit view; end its web process as a crash would.
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(browser_->GetHost()->GetWindowHandle()));
+  ASSERT_TRUE(wait_until([&] { return client_->terminated; }));
+  EXPECT_EQ(client_->handler.canceled, client_->handler.held);
 }
 
 }  // namespace
