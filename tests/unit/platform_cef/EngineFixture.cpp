@@ -1,6 +1,15 @@
 #include "EngineFixture.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "include/cef_scheme.h"
 #include "include/wrapper/cef_library_loader.h"
@@ -29,21 +38,18 @@ class TestApp : public CefApp, public CefBrowserProcessHandler {
   IMPLEMENT_REFCOUNTING(TestApp);
 };
 
-class EngineEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_EQ(cef_load_library(TAVRIN_FRAMEWORK), 1);
-    static char arg0[] = "platform_cef_engine_test";
-    static char* argv[] = {arg0, nullptr};
-    CefSettings settings;  // empty cache path: an ephemeral session
-    ASSERT_TRUE(CefInitialize(CefMainArgs(1, argv), settings, new TestApp(), nullptr));
-    ASSERT_TRUE(run_until([] { return process_events().context_initialized > 0; }, 10));
-  }
-  void TearDown() override { CefShutdown(); }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 }  // namespace
+
+void start_engine() {
+  ASSERT_EQ(cef_load_library(TAVRIN_FRAMEWORK), 1);
+  static char arg0[] = "platform_cef_engine_test";
+  static char* argv[] = {arg0, nullptr};
+  CefSettings settings;  // empty cache path: an ephemeral session
+  ASSERT_TRUE(CefInitialize(CefMainArgs(1, argv), settings, new TestApp(), nullptr));
+  ASSERT_TRUE(run_until([] { return process_events().context_initialized > 0; }, 10));
+}
+
+void stop_engine() { CefShutdown(); }
 
 bool run_until(const std::function<bool()>& done, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -133,6 +139,93 @@ bool RecordingClient::GetAuthCredentials(CefRefPtr<CefBrowser>, const CefString&
   if (auth_user.empty()) return false;
   callback->Continue(auth_user, auth_password);
   return true;
+}
+
+int unused_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  socklen_t len = sizeof(addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+namespace {
+// Starts `argv` in a process group of its own with standard output into `out_fd` (-1: inherited).
+pid_t spawn(const std::vector<std::string>& argv, int out_fd) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    // The server ends with the test process, also when that one is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (out_fd >= 0) dup2(out_fd, 1);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+bool accepts_connections(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
+LocalServer LocalServer::python(const std::vector<std::string>& args) {
+  LocalServer server;
+  int fds[2];
+  // Close-on-exec: processes that WebKit starts meanwhile must not hold the pipe.
+  if (pipe2(fds, O_CLOEXEC) != 0) return server;
+  std::vector<std::string> argv = {"/usr/bin/python3"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  server.pid_ = spawn(argv, fds[1]);
+  ::close(fds[1]);
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[32];
+    ssize_t n = poll(&p, 1, 200) == 1 ? read(fds[0], buf, sizeof(buf)) : 0;
+    if (n < 0 || (n == 0 && (p.revents & POLLHUP))) break;
+    line.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  if (line.find('\n') != std::string::npos) server.port_ = atoi(line.c_str());
+  ::close(fds[0]);
+  return server;
+}
+
+LocalServer LocalServer::tinyproxy(const std::string& config, int port) {
+  LocalServer server;
+  server.pid_ = spawn({"/usr/bin/tinyproxy", "-d", "-c", config}, -1);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (accepts_connections(port)) {
+      server.port_ = port;
+      break;
+    }
+    usleep(50 * 1000);
+  }
+  return server;
+}
+
+LocalServer::~LocalServer() {
+  if (pid_ > 0) {
+    // SIGKILL: the test process may block SIGTERM, and the child inherits its signal mask.
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
 CefBrowserSettings browser_settings() {

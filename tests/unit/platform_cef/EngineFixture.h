@@ -1,6 +1,5 @@
 #pragma once
-// The real engine for a test process: loaded and initialized once (TestApp registers the "client"
-// scheme), with bounded waits on the main loop.
+// The real engine for a test process, helpers around it and bounded waits on the main loop.
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -26,6 +25,10 @@ struct ProcessEvents {
   std::atomic<bool> render_thread_on_io{false};
 };
 ProcessEvents& process_events();
+
+/// Loads and initializes the engine (TestApp registers the "client" scheme); stops it.
+void start_engine();
+void stop_engine();
 
 /// Runs the main loop until `done()` or `seconds` have passed; the value of done() at the end.
 bool run_until(const std::function<bool()>& done, double seconds = 20);
@@ -89,6 +92,29 @@ class RecordingClient : public CefClient,
   std::string auth_user, auth_password;
 
   IMPLEMENT_REFCOUNTING(RecordingClient);
+};
+
+/// A free TCP port on 127.0.0.1 (bound and released).
+int unused_port();
+
+/// A local server as a child process (its own process group, killed with the object).
+class LocalServer {
+ public:
+  /// python3 with these arguments; the server prints its port as its first line.
+  static LocalServer python(const std::vector<std::string>& args);
+  /// tinyproxy in the foreground with `config`, listening on `port`.
+  static LocalServer tinyproxy(const std::string& config, int port);
+
+  LocalServer(LocalServer&& other) noexcept : pid_(other.pid_), port_(other.port_) { other.pid_ = -1; }
+  LocalServer(const LocalServer&) = delete;
+  ~LocalServer();
+  /// The port, 0 when the server did not come up within 10 seconds.
+  int port() const { return port_; }
+
+ private:
+  LocalServer() = default;
+  pid_t pid_ = -1;
+  int port_ = 0;
 };
 
 /// Settings of the test browsers.

@@ -1,11 +1,12 @@
-# A local HTTP server asking for basic authentication (user "u", password "p"); prints its port.
+# A local HTTP server asking for basic authentication (user "u", password "p"), or with the
+# argument "open" asking for none; prints its port.
 import http.server
 import sys
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        if self.headers.get("Authorization") == "Basic dTpw":
+        if OPEN or self.headers.get("Authorization") == "Basic dTpw":
             body = b"<html><head><title>authorized</title></head></html>"
             self.send_response(200)
         else:
@@ -21,6 +22,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+OPEN = len(sys.argv) > 1 and sys.argv[1] == "open"
 server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -1,14 +1,5 @@
 // The real engine: threads, a "client" page served by a scheme handler, load errors, titles,
 // popups, the close sequence and request-context preferences, in WebKit windows under Xvfb.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <map>
 #include <thread>
 
@@ -18,6 +9,13 @@
 
 namespace platform_cef_test {
 namespace {
+
+class EngineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { start_engine(); }
+  void TearDown() override { stop_engine(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
 
 template <typename F>
 class Task : public CefTask {
@@ -197,18 +195,6 @@ TEST(EngineSchemeTest, ClientPageIsServedWithStatusTypeAndHeaders) {
   close_and_wait(browser, *client);
 }
 
-int unused_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t len = sizeof(addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // Loads `url` in a new browser and returns the load error it reports (0: none within the bound).
 int load_error_of(const std::string& url) {
   TestWindow window;
@@ -229,47 +215,6 @@ TEST(EngineLoadTest, RequestRefusedBySchemeHandlerIsAborted) {
   EXPECT_EQ(load_error_of("client://host/refused"), ERR_ABORTED);
 }
 
-// The local HTTP server of auth_server.py, as a child process.
-class AuthServer {
- public:
-  AuthServer() {
-    int fds[2];
-    // Close-on-exec: processes that WebKit starts meanwhile must not hold the pipe.
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      dup2(fds[1], 1);
-      execl("/usr/bin/python3", "python3", TAVRIN_AUTH_SERVER, nullptr);
-      _exit(127);
-    }
-    ::close(fds[1]);
-    std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      char buf[32];
-      ssize_t n = poll(&p, 1, 200) == 1 ? read(fds[0], buf, sizeof(buf)) : 0;
-      if (n < 0 || (n == 0 && (p.revents & POLLHUP))) break;
-      line.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
-    }
-    if (line.find('\n') != std::string::npos) port_ = atoi(line.c_str());
-    ::close(fds[0]);
-  }
-  ~AuthServer() {
-    if (pid_ > 0) {
-      // SIGKILL: the test process may block SIGTERM, and the child inherits its signal mask.
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
 TEST(EngineAuthTest, CredentialsAnswerTheServerChallenge) {
   struct Case {
     std::string user;
@@ -278,7 +223,7 @@ TEST(EngineAuthTest, CredentialsAnswerTheServerChallenge) {
     int error;
   } cases[] = {{"u", "authorized", 200, 0}, {"", "denied", 0, ERR_ABORTED}};
   for (const auto& c : cases) {
-    AuthServer server;  // one per case: no credentials carried over
+    LocalServer server = LocalServer::python({TAVRIN_AUTH_SERVER});  // one per case: no credentials carried over
     ASSERT_GT(server.port(), 0);
     const std::string port = std::to_string(server.port());
     TestWindow window;
