@@ -81,7 +81,9 @@ CodePair Response::receive(int flags)
             lib::thread::intercom::SemaphoreGuard guard(&ForwardPacket::sem);
             lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - receiving", "receive");
 
-            if (!connection->is_valid()) {
+            // A lost link still lets the loop take what other loops already read and queued: a
+            // reply that arrived just before the peer closed is not lost.
+            if (!connection->is_valid() && ForwardPacket::data_queue.empty()) {
                 connection->cancel_receive();
                 return CodePair();
             }

@@ -28,7 +28,8 @@ void TCPServer::set_notifier(std::weak_ptr<lib::Notifier> notifier)
 
 bool TCPServer::is_valid()
 {
-    return tcp_connection->is_connected();
+    // Bodies that arrived before the peer closed are still delivered.
+    return tcp_connection->is_connected() || !tcp_connection->get_receiver()->get_packets()->empty();
 }
 
 bool TCPServer::send(const lib::types::MyVectorBasic<char>& body)
@@ -49,13 +50,13 @@ std::shared_ptr<lib::types::MyVectorBasic<char>> TCPServer::receive()
     lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - wait for order", "receive");
     waiter_notifier->wait_for_order();
     lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - wait for order - order received", "receive");
-    if (tcp_connection->is_connected()) {
-        lib::net::Packet packet;
-        if (!tcp_connection->get_receiver()->get_packets()->try_pop(packet))
-            return nullptr;
+    lib::net::Packet packet;
+    if (tcp_connection->get_receiver()->get_packets()->try_pop(packet))
         return packet.data;
+    if (!tcp_connection->is_connected()) {
+        // Keep the wake-up for the next loop that reads the lost link.
+        waiter_notifier->notify();
     }
-    waiter_notifier->notify();
     return nullptr;
 }
 

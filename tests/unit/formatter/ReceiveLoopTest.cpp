@@ -212,6 +212,25 @@ TEST_F(ReceiveLoop, ReplyReadByTheWrongLoopReachesTheRightOne)
     EXPECT_EQ(4, pair.code);
 }
 
+TEST_F(ReceiveLoop, QueuedReplySurvivesThePeerClosingRightAfterIt)
+{
+    auto begin = direct.create_request<ftest::BeginTransaction>();
+    Loop wrong(begin.response(), 8);
+    ASSERT_TRUE(semaphore_held_by_reader());
+
+    auto setup = direct.create_request<ftest::SetupTransaction>();
+    Loop right(setup.response(), 8);
+    ASSERT_TRUE(loops_running(2));
+
+    // The reply is read by the other loop and queued; the link is gone before its owner looks.
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, ack)));
+    link.far->close();
+    ASSERT_TRUE(right.done());
+    EXPECT_EQ(1, right.result().code);
+    ASSERT_TRUE(wrong.done());
+    EXPECT_FALSE(static_cast<bool>(wrong.result()));
+}
+
 TEST_F(ReceiveLoop, RequestDuringAReplyWaitStaysForTheLoopThatAnswersIt)
 {
     // A reply wait whose storage knows the callback id only as a reply, and one whose storage
