@@ -6,6 +6,8 @@
 #include "include/cef_string.h"
 #include "net/ErrorCodes.h"
 #include "scheme/ResourceTypeRule.h"
+#include "values/ValueVariant.h"
+#include "values/Values.h"
 
 namespace {
 
@@ -122,6 +124,56 @@ TEST(ErrorCodesTest, LoadErrorsMapToCefCodes) {
     g_error_free(error);
   }
   EXPECT_EQ(tavrin::engine::error_code_for(nullptr, {network, policy}), ERR_FAILED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ValuesTest, ContainersShareWhatTheyAreGiven) {
+  using namespace tavrin::engine;
+  CefRefPtr<CefDictionaryValue> dict = new DictionaryValue();
+  CefRefPtr<CefValue> value = new Value();
+  value->SetDictionary(dict);
+  dict->SetString("mode", "auto-detect");
+  EXPECT_EQ(value->GetDictionary()->GetString("mode").ToString(), "auto-detect");
+  CefRefPtr<CefListValue> list = new ListValue();
+  EXPECT_TRUE(list->SetString(2, "third"));
+  EXPECT_EQ(list->GetSize(), 3u);
+  EXPECT_EQ(list->GetType(0), VTYPE_NULL);
+  EXPECT_EQ(list->GetType(7), VTYPE_INVALID);
+  EXPECT_EQ(list->GetString(7).ToString(), "");
+  CefRefPtr<CefListValue> copy = list->Copy();
+  copy->SetInt(2, 5);
+  EXPECT_EQ(list->GetString(2).ToString(), "third") << "Copy is deep";
+}
+
+TEST(ValuesTest, ListSurvivesTheVariantRoundTrip) {
+  using namespace tavrin::engine;
+  CefRefPtr<CefListValue> nested = new ListValue();
+  nested->SetBool(0, true);
+  CefRefPtr<CefDictionaryValue> dict = new DictionaryValue();
+  dict->SetDouble("pi", 3.5);
+  dict->SetString("text", "h\xC3\xA9");
+  CefRefPtr<CefListValue> list = new ListValue();
+  list->SetString(0, "script");
+  list->SetInt(1, -7);
+  list->SetNull(2);
+  list->SetList(3, nested);
+  list->SetDictionary(4, dict);
+
+  GVariant* variant = g_variant_ref_sink(to_variant(list));
+  EXPECT_STREQ(g_variant_get_type_string(variant), "av");
+  CefRefPtr<CefListValue> back = list_from_variant(variant);
+  g_variant_unref(variant);
+  ASSERT_EQ(back->GetSize(), 5u);
+  EXPECT_EQ(back->GetString(0).ToString(), "script");
+  EXPECT_EQ(back->GetInt(1), -7);
+  EXPECT_EQ(back->GetType(2), VTYPE_NULL);
+  EXPECT_TRUE(back->GetList(3)->GetBool(0));
+  EXPECT_EQ(back->GetDictionary(4)->GetDouble("pi"), 3.5);
+  EXPECT_EQ(back->GetDictionary(4)->GetString("text").ToString(), "h\xC3\xA9");
+  EXPECT_EQ(list_from_variant(g_variant_new_string("not a list"))->GetSize(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "browser/AuthCallback.h"
+#include "browser/ContextMenuParams.h"
 #include "browser/MenuModel.h"
 #include "context/RequestContext.h"
 #include "net/ErrorCodes.h"
