@@ -146,6 +146,9 @@ CefRefPtr<Factory> install_factory() {
   factory->files["/window.html"] = factory->files["/popup.html"];
   factory->files["/tab.html"] = factory->files["/popup.html"];
   factory->files["/refused"] = {0, "", "", {}};
+  factory->files["/resources/pages/error.html"] = {
+      400, "text/html", "<html><head><title>error page</title><link rel=stylesheet href='../style.css'></head></html>", {}};
+  factory->files["/resources/style.css"] = factory->files["/style.css"];
   EXPECT_TRUE(CefRegisterSchemeHandlerFactory("client", "", factory));
   return factory;
 }
@@ -204,6 +207,26 @@ int load_error_of(const std::string& url) {
   EXPECT_EQ(client->load_error_url, url);
   close_and_wait(browser, *client);
   return client->load_error;
+}
+
+TEST(EngineSchemeTest, UrlWithoutHostAndAnErrorStatus) {
+  CefRefPtr<Factory> factory = install_factory();
+  TestWindow window;
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  CefRefPtr<CefBrowser> browser = open(window, client, "client:///resources/pages/error.html");
+  ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
+  EXPECT_EQ(client->load_end_status.front(), 400);
+  EXPECT_TRUE(run_until([&] {
+    std::lock_guard<std::mutex> lock(factory->mutex);
+    return factory->types.count("/resources/style.css") != 0;
+  }));
+  {
+    std::lock_guard<std::mutex> lock(factory->mutex);
+    EXPECT_EQ(factory->types["/resources/pages/error.html"], RT_MAIN_FRAME);
+    EXPECT_EQ(factory->types["/resources/style.css"], RT_STYLESHEET);
+  }
+  EXPECT_EQ(client->titles.back(), "error page");
+  close_and_wait(browser, *client);
 }
 
 TEST(EngineLoadTest, RefusedConnectionReportsItsErrorCode) {
