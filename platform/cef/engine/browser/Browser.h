@@ -55,8 +55,9 @@ class Browser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefRequestContext> GetRequestContext() override { return request_context_; }
   void SetFocus(bool focus) override;
 
-  /// Engine side (UI thread): the view while the browser lives, else nullptr.
-  WebKitWebView* view() const { return closed_ ? nullptr : view_; }
+  /// Engine side (UI thread): the view while the browser lives and GTK has not destroyed it, else
+  /// nullptr.
+  WebKitWebView* view() const { return closed_ || destroyed_ ? nullptr : view_; }
   /// The URL of the main frame's current navigation (for the resource-type rule).
   std::string main_navigation_url() const;
 
