@@ -68,6 +68,9 @@ class RecordingClient : public CefClient,
   void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, ErrorCode errorCode, const CefString& errorText,
                    const CefString& failedUrl) override;
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override;
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, TerminationStatus status) override {
+    terminations.push_back(status);
+  }
   void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams> params,
                            CefRefPtr<CefMenuModel> model) override;
   bool GetAuthCredentials(CefRefPtr<CefBrowser>, const CefString& origin_url, bool isProxy, const CefString& host,
@@ -85,6 +88,7 @@ class RecordingClient : public CefClient,
   int closed = 0;
   bool quit_on_close = false;
   bool allow_popup_kind5 = true;
+  std::vector<int> terminations;
   bool keep_menu = false;  // false: the model is cleared (no menu)
   std::vector<size_t> menu_sizes;  // items WebKit offered, per context menu
   std::vector<std::string> menu_links;

@@ -1,5 +1,7 @@
 // The real engine: threads, a "client" page served by a scheme handler, load errors, titles,
 // popups, the close sequence and request-context preferences, in WebKit windows under Xvfb.
+#include <webkit2/webkit2.h>
+
 #include <map>
 #include <thread>
 
@@ -339,6 +341,18 @@ TEST(EngineContextMenuTest, HandlerSeesTheMenuAndAnEmptyModelShowsNone) {
     visible_popups(true);  // an open menu's grab would hold off the window's close
     close_and_wait(browser, *client);
   }
+}
+
+TEST(EngineLoadTest, EndedWebProcessIsReported) {
+  install_factory();
+  TestWindow window;
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  CefRefPtr<CefBrowser> browser = open(window, client, "client://host/popup.html");
+  ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(browser->GetHost()->GetWindowHandle()));
+  ASSERT_TRUE(run_until([&] { return !client->terminations.empty(); }, 10));
+  EXPECT_EQ(client->terminations.front(), TS_PROCESS_WAS_KILLED);
+  close_and_wait(browser, *client);
 }
 
 TEST(EngineCloseTest, CloseBrowserClosesTheWindowAndEndsTheLoop) {
