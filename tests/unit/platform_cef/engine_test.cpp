@@ -235,6 +235,10 @@ TEST(EngineLoadTest, RefusedConnectionReportsItsErrorCode) {
   EXPECT_EQ(load_error_of("http://127.0.0.1:" + std::to_string(unused_port()) + "/"), ERR_CONNECTION_REFUSED);
 }
 
+TEST(EngineLoadTest, RestrictedPortIsReportedInsteadOfIgnored) {
+  EXPECT_EQ(load_error_of("http://127.0.0.1:1/"), ERR_UNSAFE_PORT);
+}
+
 TEST(EngineLoadTest, RequestRefusedBySchemeHandlerIsAborted) {
   install_factory();
   EXPECT_EQ(load_error_of("client://host/refused"), ERR_ABORTED);

@@ -9,6 +9,7 @@
 #include "context/RequestContext.h"
 #include "net/ErrorCodes.h"
 #include "net/ProcessMessage.h"
+#include "net/RestrictedPorts.h"
 #include "net/Request.h"
 #include "process/Engine.h"
 #include "thread/EngineThreads.h"
@@ -134,7 +135,7 @@ CefRefPtr<Browser> Browser::create(const CefWindowInfo& window_info, CefRefPtr<C
   CefRefPtr<CefLifeSpanHandler> lsh = client ? client->GetLifeSpanHandler() : nullptr;
   if (lsh) lsh->OnAfterCreated(browser.get());
   std::string start = url.ToString();
-  if (!start.empty() && browser->view()) webkit_web_view_load_uri(view, start.c_str());
+  if (!start.empty()) browser->load(start);
   return browser;
 }
 
@@ -176,6 +177,22 @@ void Browser::destroy_all() {
     if (!b->destroyed_) gtk_widget_destroy(GTK_WIDGET(b->view_));
     b->frame_->detach();
   }
+}
+
+void Browser::load(const std::string& url) {
+  if (!view()) return;
+  if (uses_restricted_port(url)) {
+    // WebKit would end on about:blank without a word: report it as a load error, after the call
+    // that asked for the load has returned.
+    CefRefPtr<Browser> self(this);
+    post_function(TID_UI, [self, url]() {
+      CefRefPtr<CefLoadHandler> lh = self->client_ ? self->client_->GetLoadHandler() : nullptr;
+      if (lh && self->view())
+        lh->OnLoadError(self.get(), self->frame_, ERR_UNSAFE_PORT, CefString("The port is restricted"), CefString(url));
+    });
+    return;
+  }
+  webkit_web_view_load_uri(view_, url.c_str());
 }
 
 std::string Browser::main_navigation_url() const {

@@ -58,6 +58,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   /// Engine side (UI thread): the view while the browser lives and GTK has not destroyed it, else
   /// nullptr.
   WebKitWebView* view() const { return closed_ || destroyed_ ? nullptr : view_; }
+  /// Loads `url` into the view (UI thread); a restricted port is reported as ERR_UNSAFE_PORT.
+  void load(const std::string& url);
   /// The URL of the main frame's current navigation (for the resource-type rule).
   std::string main_navigation_url() const;
 

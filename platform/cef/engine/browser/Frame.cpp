@@ -50,7 +50,8 @@ CefRefPtr<CefBrowser> Frame::GetBrowser() { return browser(); }
 
 void Frame::LoadURL(const CefString& url) {
   std::string text = url.ToString();
-  on_ui_with_view(browser(), [text](WebKitWebView* view) { webkit_web_view_load_uri(view, text.c_str()); });
+  CefRefPtr<Browser> target = browser();
+  on_ui_with_view(target, [target, text](WebKitWebView*) { target->load(text); });
 }
 
 void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int) {
