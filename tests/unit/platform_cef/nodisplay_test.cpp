@@ -5,7 +5,14 @@
 #include <cstdlib>
 
 #include "include/cef_app.h"
+#include "include/cef_task.h"
 #include "include/wrapper/cef_library_loader.h"
+
+class NoTask : public CefTask {
+ public:
+  void Execute() override { ADD_FAILURE() << "ran without an engine"; }
+  IMPLEMENT_REFCOUNTING(NoTask);
+};
 
 TEST(EngineNoDisplayTest, InitializeFailsWithAClearMessage) {
   unsetenv("DISPLAY");
@@ -26,5 +33,8 @@ TEST(EngineNoDisplayTest, InitializeFailsWithAClearMessage) {
   CefShutdown();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("not initialized"), std::string::npos);
   EXPECT_EQ(CefExecuteProcess(CefMainArgs(1, argv), nullptr, nullptr), -1) << "no --type: not a sub-process";
+  // No engine threads run: nothing is queued, no thread is the UI thread.
+  EXPECT_FALSE(CefPostTask(TID_IO, new NoTask()));
+  EXPECT_FALSE(CefCurrentlyOn(TID_UI));
   cef_unload_library();
 }
