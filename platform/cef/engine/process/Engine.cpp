@@ -59,6 +59,8 @@ bool Engine::initialize(const CefMainArgs& args, const CefSettings& settings, Ce
                  display ? display : "(unset)", wayland ? wayland : "(unset)");
     return false;
   }
+  // The threads first: the App's callbacks below already run on TID_UI.
+  EngineThreads::instance().start_browser();
   CommandLine::set_global(args.argc, args.argv);
   app_ = app;
   if (app_) app_->OnBeforeCommandLineProcessing(CefString(), CommandLine::global().get());
@@ -82,7 +84,6 @@ bool Engine::initialize(const CefMainArgs& args, const CefSettings& settings, Ce
     registrar.apply(context_);
   }
   setup_web_process_extensions();
-  EngineThreads::instance().start_browser();
   initialized_ = true;
 
   CefRefPtr<CefApp> held = app_;
