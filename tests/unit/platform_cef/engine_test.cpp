@@ -144,6 +144,11 @@ CefRefPtr<Factory> install_factory() {
       "document.getElementById('l').click();"
       "</script></body></html>",
       {}};
+  factory->files["/background.html"] = {
+      200, "text/html",
+      "<html><body style='margin:0'><a href='client://host/tab.html' target=_blank"
+      " style='display:block;width:400px;height:300px'>tab</a></body></html>",
+      {}};
   factory->files["/popup.html"] = {200, "text/html", "<html><head><title>popup</title></head></html>", {}};
   factory->files["/window.html"] = factory->files["/popup.html"];
   factory->files["/tab.html"] = factory->files["/popup.html"];
@@ -294,23 +299,6 @@ TEST(EnginePopupTest, DispositionsAndTheAllowedPopup) {
   close_and_wait(browser, *client);
 }
 
-// A right click at (x, y) of the view, as the X server would deliver it.
-void right_click(GtkWidget* view, int x, int y) {
-  GdkWindow* window = gtk_widget_get_window(view);
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.button = 3;
-    event->button.x = x;
-    event->button.y = y;
-    event->button.time = GDK_CURRENT_TIME;
-    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-    gtk_widget_event(view, event);
-    gdk_event_free(event);
-  }
-}
-
 // Visible pop-up windows (a shown context menu is one); `dismiss` pops shown menus down.
 int visible_popups(bool dismiss = false) {
   int n = 0;
@@ -326,6 +314,37 @@ int visible_popups(bool dismiss = false) {
   return n;
 }
 
+// A click of `button` at (x, y) of the view, as the X server would deliver it.
+void click(GtkWidget* view, int x, int y, guint button) {
+  GdkWindow* window = gtk_widget_get_window(view);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.button = button;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+  }
+}
+
+TEST(EnginePopupTest, MiddleClickOnALinkOpensInTheBackground) {
+  install_factory();
+  TestWindow window;
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  CefRefPtr<CefBrowser> browser = open(window, client, "client://host/background.html");
+  ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
+  run_until([] { return false; }, 0.3);  // the view gets its size
+  click(static_cast<GtkWidget*>(browser->GetHost()->GetWindowHandle()), 20, 20, 2);
+  ASSERT_TRUE(run_until([&] { return !client->popup_dispositions.empty(); }, 10));
+  EXPECT_EQ(client->popup_dispositions, std::vector<int>{WOD_NEW_BACKGROUND_TAB});
+  EXPECT_EQ(client->created.size(), 1u) << "refused: no browser made";
+  close_and_wait(browser, *client);
+}
+
 TEST(EngineContextMenuTest, HandlerSeesTheMenuAndAnEmptyModelShowsNone) {
   install_factory();
   for (bool keep : {false, true}) {
@@ -337,7 +356,7 @@ TEST(EngineContextMenuTest, HandlerSeesTheMenuAndAnEmptyModelShowsNone) {
     GtkWidget* view = static_cast<GtkWidget*>(browser->GetHost()->GetWindowHandle());
     run_until([] { return false; }, 0.3);  // the view gets its size
     int before = visible_popups();
-    right_click(view, 5, 5);
+    click(view, 5, 5, 3);
     ASSERT_TRUE(run_until([&] { return !client->menu_sizes.empty(); }, 10));
     EXPECT_GT(client->menu_sizes.front(), 0u) << "WebKit's own items reach the model";
     bool shown = run_until([&] { return visible_popups() > before; }, keep ? 5 : 0.5);
