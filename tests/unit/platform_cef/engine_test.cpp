@@ -314,6 +314,22 @@ int visible_popups(bool dismiss = false) {
   return n;
 }
 
+// A browser in its own window with `url` loaded (its load has ended), its view sized.
+struct LoadedPage {
+  explicit LoadedPage(const std::string& url, bool keep_menu = false) : client(new RecordingClient()) {
+    client->keep_menu = keep_menu;
+    browser = open(window, client, url);
+    loaded = browser && run_until([&] { return !client->load_end_status.empty(); });
+    run_until([] { return false; }, 0.3);  // the view gets its size
+  }
+  GtkWidget* view() const { return static_cast<GtkWidget*>(browser->GetHost()->GetWindowHandle()); }
+
+  TestWindow window;
+  CefRefPtr<RecordingClient> client;
+  CefRefPtr<CefBrowser> browser;
+  bool loaded = false;
+};
+
 // A click of `button` at (x, y) of the view, as the X server would deliver it.
 void click(GtkWidget* view, int x, int y, guint button) {
   GdkWindow* window = gtk_widget_get_window(view);
@@ -333,49 +349,40 @@ void click(GtkWidget* view, int x, int y, guint button) {
 
 TEST(EnginePopupTest, MiddleClickOnALinkOpensInTheBackground) {
   install_factory();
-  TestWindow window;
-  CefRefPtr<RecordingClient> client = new RecordingClient();
-  CefRefPtr<CefBrowser> browser = open(window, client, "client://host/background.html");
-  ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
-  run_until([] { return false; }, 0.3);  // the view gets its size
-  click(static_cast<GtkWidget*>(browser->GetHost()->GetWindowHandle()), 20, 20, 2);
-  ASSERT_TRUE(run_until([&] { return !client->popup_dispositions.empty(); }, 10));
-  EXPECT_EQ(client->popup_dispositions, std::vector<int>{WOD_NEW_BACKGROUND_TAB});
-  EXPECT_EQ(client->created.size(), 1u) << "refused: no browser made";
-  close_and_wait(browser, *client);
+  LoadedPage page("client://host/background.html");
+  ASSERT_TRUE(page.loaded);
+  click(page.view(), 20, 20, 2);
+  ASSERT_TRUE(run_until([&] { return !page.client->popup_dispositions.empty(); }, 10));
+  EXPECT_EQ(page.client->popup_dispositions, std::vector<int>{WOD_NEW_BACKGROUND_TAB});
+  EXPECT_EQ(page.client->created.size(), 1u) << "refused: no browser made";
+  close_and_wait(page.browser, *page.client);
 }
 
 TEST(EngineContextMenuTest, HandlerSeesTheMenuAndAnEmptyModelShowsNone) {
   install_factory();
   for (bool keep : {false, true}) {
-    TestWindow window;
-    CefRefPtr<RecordingClient> client = new RecordingClient();
-    client->keep_menu = keep;
-    CefRefPtr<CefBrowser> browser = open(window, client, "client://host/popup.html");
-    ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
-    GtkWidget* view = static_cast<GtkWidget*>(browser->GetHost()->GetWindowHandle());
-    run_until([] { return false; }, 0.3);  // the view gets its size
+    LoadedPage page("client://host/popup.html", keep);
+    ASSERT_TRUE(page.loaded);
+    auto& client = page.client;
     int before = visible_popups();
-    click(view, 5, 5, 3);
+    click(page.view(), 5, 5, 3);
     ASSERT_TRUE(run_until([&] { return !client->menu_sizes.empty(); }, 10));
     EXPECT_GT(client->menu_sizes.front(), 0u) << "WebKit's own items reach the model";
     bool shown = run_until([&] { return visible_popups() > before; }, keep ? 5 : 0.5);
     EXPECT_EQ(shown, keep);
     visible_popups(true);  // an open menu's grab would hold off the window's close
-    close_and_wait(browser, *client);
+    close_and_wait(page.browser, *client);
   }
 }
 
 TEST(EngineLoadTest, EndedWebProcessIsReported) {
   install_factory();
-  TestWindow window;
-  CefRefPtr<RecordingClient> client = new RecordingClient();
-  CefRefPtr<CefBrowser> browser = open(window, client, "client://host/popup.html");
-  ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
-  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(browser->GetHost()->GetWindowHandle()));
-  ASSERT_TRUE(run_until([&] { return !client->terminations.empty(); }, 10));
-  EXPECT_EQ(client->terminations.front(), TS_PROCESS_WAS_KILLED);
-  close_and_wait(browser, *client);
+  LoadedPage page("client://host/popup.html");
+  ASSERT_TRUE(page.loaded);
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(page.view()));
+  ASSERT_TRUE(run_until([&] { return !page.client->terminations.empty(); }, 10));
+  EXPECT_EQ(page.client->terminations.front(), TS_PROCESS_WAS_KILLED);
+  close_and_wait(page.browser, *page.client);
 }
 
 TEST(EngineCloseTest, CloseBrowserClosesTheWindowAndEndsTheLoop) {
