@@ -2,6 +2,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "include/cef_base.h"
 #include "include/cef_string.h"
 #include "net/ErrorCodes.h"
@@ -174,6 +177,30 @@ TEST(ValuesTest, ListSurvivesTheVariantRoundTrip) {
   EXPECT_EQ(back->GetDictionary(4)->GetDouble("pi"), 3.5);
   EXPECT_EQ(back->GetDictionary(4)->GetString("text").ToString(), "h\xC3\xA9");
   EXPECT_EQ(list_from_variant(g_variant_new_string("not a list"))->GetSize(), 0u);
+}
+
+TEST(ValuesTest, StringsKeepEveryCodeUnitThroughTheVariant) {
+  using namespace tavrin::engine;
+  const std::u16string texts[] = {
+      u"plain", u"h\u00e9 \U0001F600", std::u16string(u"a\0b", 3), std::u16string(1, char16_t(0xD800)),
+      std::u16string(u"x") + char16_t(0xDC00) + u"y", std::u16string(),
+  };
+  CefRefPtr<CefListValue> list = new ListValue();
+  CefRefPtr<CefDictionaryValue> dict = new DictionaryValue();
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    list->SetString(i, CefString(texts[i]));
+    dict->SetString(std::to_string(i), CefString(texts[i]));
+  }
+  list->SetDictionary(std::size(texts), dict);
+
+  GVariant* variant = g_variant_ref_sink(to_variant(list));
+  CefRefPtr<CefListValue> back = list_from_variant(variant);
+  g_variant_unref(variant);
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(back->GetString(i).ToString16(), texts[i]) << "list element " << i;
+    EXPECT_EQ(back->GetDictionary(std::size(texts))->GetString(std::to_string(i)).ToString16(), texts[i])
+        << "dictionary value " << i;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 /// travel (glib only: usable on both sides).
 ///
 /// A list is "av"; each element: null "mv" (nothing), bool "b", int "i", double "d", string "s"
-/// (UTF-8), list "av", dictionary "a{sv}".
+/// (UTF-8) or, when UTF-8 cannot carry it exactly (a NUL, an unpaired surrogate), "aq" (its UTF-16
+/// code units), list "av", dictionary "a{sv}".
 
 #include <glib.h>
 
