@@ -189,8 +189,12 @@ TEST_F(ReceiveLoop, RequestThenReply)
     EXPECT_EQ(7, formatter::resolver::Specifier(request.holder->response()->result())["code"].get<IntValue>());
 }
 
-TEST_F(ReceiveLoop, ReplyReadByTheWrongLoopReachesTheRightOne)
+// The parameter: the peer closes the link right after the reply, before its owner has looked.
+class WrongLoop : public ReceiveLoop, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WrongLoop, HandsTheReplyToTheRightOne)
 {
+    const bool peer_closes = GetParam();
     auto begin = direct.create_request<ftest::BeginTransaction>();
     Loop wrong(begin.response(), 8);
     ASSERT_TRUE(semaphore_held_by_reader());
@@ -201,8 +205,15 @@ TEST_F(ReceiveLoop, ReplyReadByTheWrongLoopReachesTheRightOne)
 
     // Only the loop blocked in the read can take this reply; it must hand it on.
     ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, ack)));
+    if (peer_closes)
+        link.far->close();
     ASSERT_TRUE(right.done());
     EXPECT_EQ(1, right.result().code);
+    if (peer_closes) {
+        ASSERT_TRUE(wrong.done());
+        EXPECT_FALSE(static_cast<bool>(wrong.result()));
+        return;
+    }
     EXPECT_FALSE(wrong.done(std::chrono::milliseconds(50)));
 
     ASSERT_TRUE(send_raw(*link.far, envelope(begin_id, R"({"0":"client_end"})")));
@@ -212,24 +223,11 @@ TEST_F(ReceiveLoop, ReplyReadByTheWrongLoopReachesTheRightOne)
     EXPECT_EQ(4, pair.code);
 }
 
-TEST_F(ReceiveLoop, QueuedReplySurvivesThePeerClosingRightAfterIt)
-{
-    auto begin = direct.create_request<ftest::BeginTransaction>();
-    Loop wrong(begin.response(), 8);
-    ASSERT_TRUE(semaphore_held_by_reader());
-
-    auto setup = direct.create_request<ftest::SetupTransaction>();
-    Loop right(setup.response(), 8);
-    ASSERT_TRUE(loops_running(2));
-
-    // The reply is read by the other loop and queued; the link is gone before its owner looks.
-    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, ack)));
-    link.far->close();
-    ASSERT_TRUE(right.done());
-    EXPECT_EQ(1, right.result().code);
-    ASSERT_TRUE(wrong.done());
-    EXPECT_FALSE(static_cast<bool>(wrong.result()));
-}
+INSTANTIATE_TEST_SUITE_P(ReceiveLoop, WrongLoop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("PeerClosesRightAfterTheReply")
+                                               : std::string("LinkStaysOpen");
+                         });
 
 TEST_F(ReceiveLoop, RequestDuringAReplyWaitStaysForTheLoopThatAnswersIt)
 {
