@@ -127,15 +127,15 @@ void MessageRouterRendererSide::OnContextReleased(CefRefPtr<CefBrowser>, CefRefP
 CefRefPtr<CefV8Value> MessageRouterRendererSide::Query(const CefV8ValueList& arguments, CefString& exception) {
   CefRefPtr<CefV8Context> context = V8Factory::CurrentContext();
   const ContextEntry* entry = Find(context);
-  CefRefPtr<CefV8Value> spec = arguments.size() == 1 ? arguments[0] : nullptr;
-  CefRefPtr<CefV8Value> request = spec && spec->IsObject() ? member(spec, "request") : nullptr;
+  CefRefPtr<CefV8Value> options = arguments.size() == 1 ? arguments[0] : nullptr;
+  CefRefPtr<CefV8Value> request = options && options->IsObject() ? member(options, "request") : nullptr;
   if (!entry || !request || !request->IsString()) {
     exception = "Invalid arguments; expecting a single object with a string member \"request\"";
     return nullptr;
   }
-  CefRefPtr<CefV8Value> persistent = member(spec, "persistent");
-  CefRefPtr<CefV8Value> on_success = member(spec, "onSuccess");
-  CefRefPtr<CefV8Value> on_failure = member(spec, "onFailure");
+  CefRefPtr<CefV8Value> persistent = member(options, "persistent");
+  CefRefPtr<CefV8Value> on_success = member(options, "onSuccess");
+  CefRefPtr<CefV8Value> on_failure = member(options, "onFailure");
   if ((persistent && !persistent->IsBool()) || (on_success && !on_success->IsFunction()) ||
       (on_failure && !on_failure->IsFunction())) {
     exception = "Invalid arguments; \"persistent\" must be a boolean, \"onSuccess\" and \"onFailure\" functions";
