@@ -26,6 +26,15 @@ OSStatus open(SecretStore& store, const char* serviceName, UInt32 serviceNameLen
   return status == errSecSuccess ? store.open() : status;
 }
 
+// Hands the caller a reference to `item`, when it asked for one.
+OSStatus referTo(SecretItem* item, SecKeychainItemRef* itemRef) {
+  if (itemRef == nullptr) {
+    return errSecSuccess;
+  }
+  *itemRef = new (std::nothrow) OpaqueSecKeychainItemRef(SecretStore::path(item));
+  return *itemRef == nullptr ? errSecAllocate : errSecSuccess;
+}
+
 OSStatus findGenericPassword(CFTypeRef keychainOrArray, UInt32 serviceNameLength,
                              const char* serviceName, UInt32 accountNameLength,
                              const char* accountName, UInt32* passwordLength, void** passwordData,
@@ -58,11 +67,8 @@ OSStatus findGenericPassword(CFTypeRef keychainOrArray, UInt32 serviceNameLength
     }
   }
   SecureBuffer::wipe(password);
-  if (status == errSecSuccess && itemRef != nullptr) {
-    *itemRef = new (std::nothrow) OpaqueSecKeychainItemRef(SecretStore::path(item));
-    if (*itemRef == nullptr) {
-      status = errSecAllocate;
-    }
+  if (status == errSecSuccess) {
+    status = referTo(item, itemRef);
   }
   if (status != errSecSuccess && passwordData != nullptr) {
     SecureBuffer::release(*passwordData);
@@ -101,12 +107,7 @@ OSStatus addGenericPassword(SecKeychainRef keychain, UInt32 serviceNameLength,
   if (status != errSecSuccess) {
     return status;
   }
-  if (itemRef != nullptr) {
-    *itemRef = new (std::nothrow) OpaqueSecKeychainItemRef(SecretStore::path(item));
-    if (*itemRef == nullptr) {
-      status = errSecAllocate;
-    }
-  }
+  status = referTo(item, itemRef);
   g_object_unref(item);
   return status;
 }
