@@ -2,8 +2,8 @@
 
 #include "tavrin/client_capi.h"
 
+#include "Client.h"
 #include "protocol/Connection.h"
-#include "protocol/connection/TCPClient.h"
 
 #include <memory>
 
@@ -11,9 +11,9 @@ namespace tavrin {
 namespace capi {
 
 /// The client object behind `connection_t.client`, or nullptr.
-inline zeph::protocol::connection::TCPClient* client_object(const connection_t* connection)
+inline Client* client_object(const connection_t* connection)
 {
-    return connection ? static_cast<zeph::protocol::connection::TCPClient*>(connection->client) : nullptr;
+    return connection ? static_cast<Client*>(connection->client) : nullptr;
 }
 
 /// A protocol connection over the structure's client object that never deletes it: the object

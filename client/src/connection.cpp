@@ -1,10 +1,10 @@
 // C interface: the client connection.
 #include "tavrin/client_capi.h"
 
+#include "ClientObject.h"
 #include "Guard.h"
 #include "Text.h"
 #include "lib/log/Log.h"
-#include "protocol/connection/TCPClient.h"
 
 #include <boost/system/system_error.hpp>
 
@@ -13,14 +13,10 @@
 
 using tavrin::capi::guarded;
 using tavrin::capi::guarded_void;
-using ClientObject = zeph::protocol::connection::TCPClient;
+using ClientObject = tavrin::capi::Client;
+using tavrin::capi::client_object;
 
 namespace {
-
-ClientObject* client_of(connection_t* connection)
-{
-    return connection ? static_cast<ClientObject*>(connection->client) : nullptr;
-}
 
 int address_status(const char* address, std::size_t limit)
 {
@@ -79,7 +75,7 @@ int connection_connect(connection_t* connection)
 int connection_is_valid(connection_t* connection)
 {
     return guarded("connection_is_valid", CONNECTION_NOT_VALID, [&]() {
-        ClientObject* client = client_of(connection);
+        ClientObject* client = client_object(connection);
         return client && client->is_connected() ? CONNECTION_VALID : CONNECTION_NOT_VALID;
     });
 }
@@ -87,7 +83,7 @@ int connection_is_valid(connection_t* connection)
 int connection_disconnect(connection_t* connection)
 {
     return guarded("connection_disconnect", CONNECTION_DISCONNECT_ERROR, [&]() {
-        ClientObject* client = client_of(connection);
+        ClientObject* client = client_object(connection);
         if (!client)
             return CONNECTION_DISCONNECT_NO_CLIENT;
         return client->disconnect() ? CONNECTION_DISCONNECT_OK : CONNECTION_DISCONNECT_ERROR;
@@ -98,7 +94,7 @@ void connection_destroy(connection_t* connection)
 {
     if (!connection)
         return;
-    ClientObject* client = client_of(connection);
+    ClientObject* client = client_object(connection);
     guarded_void("connection_destroy", [&]() {
         if (!client)
             return;

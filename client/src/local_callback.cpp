@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 using tavrin::capi::guarded;
@@ -55,6 +56,9 @@ int local_callback(connection_t* connection, const local_callback_request_t* req
         const std::string name = tavrin::capi::array_text(request->function_name);
         if (name.empty())
             return LOCAL_CALLBACK_EMPTY_NAME;
+        // One local call of this connection at a time: each reply then belongs to the one
+        // request in flight.
+        std::lock_guard<std::mutex> in_flight(tavrin::capi::client_object(connection)->exchange_mutex());
 
         auto protocol_connection = tavrin::capi::protocol_connection(connection);
         zeph::protocol::message::LocalCallback message(protocol_connection);

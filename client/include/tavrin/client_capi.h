@@ -261,7 +261,13 @@ TAVRIN_CAPI void transaction_destroy(transaction_t* transaction);
 TAVRIN_CAPI void local_callback_init(local_callback_request_t* request,
                                      local_callback_response_t* response);
 
-/** Calls the program's function and waits for its answer; a LOCAL_CALLBACK_* value. */
+/**
+ * Calls the program's function and waits for its answer; a LOCAL_CALLBACK_* value.
+ * Replies carry no request id, so the local calls of one connection are served one at a time:
+ * a call made from another thread while one is in flight waits until that one has returned, and
+ * each caller gets the answer to its own request. A call that gets no answer keeps the next
+ * ones waiting until the link closes.
+ */
 TAVRIN_CAPI int local_callback(connection_t* connection, const local_callback_request_t* request,
                                local_callback_response_t* response);
 

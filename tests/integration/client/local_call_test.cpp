@@ -3,6 +3,8 @@
 #include "ClientFixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <sched.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -137,6 +139,64 @@ TEST_F(LocalCall, ConcurrentWithTheTransactionWaitOnAnotherThread)
         EXPECT_EQ(statuses[i], LOCAL_CALLBACK_OK);
         EXPECT_EQ(answers[i], "call " + std::to_string(i));
     }
+}
+
+namespace {
+
+/// Pins the calling thread, and every thread and process it starts afterwards, to one CPU for
+/// its lifetime: taking turns on one CPU is where two callers' answers got crossed.
+class OneCpu {
+public:
+    OneCpu()
+    {
+        saved_ok = sched_getaffinity(0, sizeof(saved), &saved) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; saved_ok && cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved)) {
+                CPU_SET(cpu, &one);
+                sched_setaffinity(0, sizeof(one), &one);
+                break;
+            }
+    }
+    ~OneCpu()
+    {
+        if (saved_ok)
+            sched_setaffinity(0, sizeof(saved), &saved);
+    }
+
+private:
+    cpu_set_t saved;
+    bool saved_ok = false;
+};
+
+} // namespace
+
+TEST_F(LocalCall, TwoThreadsOnOneConnectionEachGetTheirOwnAnswers)
+{
+    constexpr int per_thread = 150;
+    OneCpu pinned;
+    script("serve:" + std::to_string(2 * per_thread) + ";sleep:300;close");
+    ASSERT_NO_FATAL_FAILURE(start_transaction(nullptr, nullptr));
+    std::atomic<int> failed{0};
+    std::atomic<int> crossed{0};
+    auto caller = [&](const char* tag) {
+        for (int i = 0; i < per_thread; ++i) {
+            const std::string argument = tag + std::to_string(i);
+            local_callback_response_t response;
+            if (call("echo", argument.c_str(), response) != LOCAL_CALLBACK_OK)
+                ++failed;
+            else if (text_of(response) != argument)
+                ++crossed;
+            local_callback_destroy(nullptr, &response);
+        }
+    };
+    std::thread first(caller, "first ");
+    std::thread second(caller, "second ");
+    first.join();
+    second.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(crossed, 0) << "answers that reached the other thread's call";
 }
 
 TEST(LocalCallStructures, InitAndDestroy)

@@ -16,10 +16,15 @@
 //     sleep:<ms>                 pause
 //     close                      close the link and end (also the end of every script)
 //   TAVRIN_STANDIN_REPLY_MS  how long a reply is waited for (default 3000)
+//   TAVRIN_STANDIN_GATE      a file whose existence the stand-in waits for (at most 60 s) before
+//                            it opens its start-up semaphore and listens
+//   TAVRIN_STANDIN_ON_CONFIG actions (as in the script) run instead of answering the first Config;
+//                            the link is closed afterwards
 //
 // LocalCallback functions: "echo" (Message 200 with the argument), "ack", "nack", "silent" (no
 // answer), "notype" (a reply without "type", which no reply template takes), "http_request"
-// (Message 200 "200|text/html|<path>"); any other name gets NotFound.
+// (Message 200 "200|text/html|<path>"), "raw" (the argument itself as the reply body); any other
+// name gets NotFound.
 #include "WireIds.h"
 
 #include "lib/Waiter.h"
@@ -177,11 +182,43 @@ bool is_local_call(const Message& message)
     return message.id == standin::id_callback && message.data.count("function_name") != 0;
 }
 
+// ---- Link robustness cases: gated start-up, scripted Config answers, raw local replies ----
+
+/// Answers the local calls whose reply the test writes itself; false for every other name.
+bool answer_raw_call(Link& link, const std::string& name, const std::string& argument)
+{
+    if (name != "raw")
+        return false;
+    link.send_raw(argument);
+    return true;
+}
+
+/// Holds the start-up back until the test creates the gate file (bounded).
+void wait_for_gate()
+{
+    const std::string gate = env("TAVRIN_STANDIN_GATE");
+    if (gate.empty())
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (access(gate.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            report("gate timed out");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    report("gate open");
+}
+
+// ---- end of the link robustness cases ----
+
 void answer_local_call(Link& link, const Message& message)
 {
     const std::string name = message.data.get<std::string>("function_name", "");
     const std::string argument = message.data.get<std::string>("argument", "");
     report("local " + name + " " + argument);
+    if (answer_raw_call(link, name, argument))
+        return;
     if (name == "echo")
         link.send(standin::id_callback, reply_of("message", 200, argument));
     else if (name == "ack")
@@ -290,6 +327,10 @@ bool configuration_phase(Link& link)
             return false;
         if (message->id == standin::id_config) {
             report("config " + compact(message->data));
+            if (const std::string on_config = env("TAVRIN_STANDIN_ON_CONFIG"); !on_config.empty()) {
+                run_script(link, on_config);
+                return false;
+            }
             const std::string path = message->data.get<std::string>("cache_path", "");
             link.send(standin::id_config, reply_of(!path.empty() && path[0] == '/' ? "ack" : "nack"));
         } else if (message->id == standin::id_start) {
@@ -321,6 +362,7 @@ int main(int argc, char** argv)
     }
     const unsigned short port = static_cast<unsigned short>(std::stoul(argv[2]));
 
+    wait_for_gate();
     // Whatever the address argument says, the server and its semaphore use 127.0.0.1.
     zeph::protocol::StartupSync startup("127.0.0.1", port);
     if (mode == "nolisten") {
