@@ -43,7 +43,8 @@ typedef struct tavrin_starter_s* tavrin_handle_t;
 /** Address and port of the program's loopback server, and the library's client object. */
 typedef struct connection_t {
     char address[256]; /**< NUL-terminated IP address text; must be "127.0.0.1" */
-    int32_t port;      /**< TCP port; 0 lets tavrin_start choose one (1025..29999); low 16 bits used */
+    int32_t port;      /**< TCP port; low 16 bits used; when they are 0 (0, 65536, ...) tavrin_start
+                            chooses one (1025..29999) and writes it here */
     void* client;      /**< the library's client object, or NULL; opaque */
 } connection_t;
 
@@ -189,8 +190,11 @@ TAVRIN_CAPI void tavrin_init(tavrin_handle_t* handle, const char* path);
 
 /**
  * Starts the program with the arguments (path, connection->address, port, "") without a shell.
- * Port 0 lets the library choose a free port and write it into connection->port.
+ * A port whose low 16 bits are 0 lets the library choose a free port and write it into
+ * connection->port. A start-up signal left behind by an earlier program of that address and
+ * port is removed before the program starts, so connection_connect waits for this program's.
  * Returns a TAVRIN_START_* value; a NULL handle or connection gives TAVRIN_START_NOT_STARTED.
+ * After TAVRIN_START_NOT_STARTED no program of this call runs.
  */
 TAVRIN_CAPI int tavrin_start(tavrin_handle_t* handle, connection_t* connection);
 

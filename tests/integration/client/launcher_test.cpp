@@ -2,6 +2,11 @@
 // unusable executables, and waiting for, killing and reaping the program.
 #include "ClientFixture.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <fcntl.h>
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
@@ -43,6 +48,68 @@ TEST_F(Launcher, PortAbove16BitsUsesItsLowBitsAndIsLeftAsItWas)
     EXPECT_EQ(*args, args_line("4464"));
     // The connection uses the same low 16 bits.
     EXPECT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
+}
+
+// Ports whose low 16 bits are 0 ask for a chosen port like 0 itself; the program is never
+// started on port 0, and a start that reports failure leaves no program running.
+class LauncherZeroLowBits : public ClientFixture, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(LauncherZeroLowBits, PortIsChosenAndWrittenBack)
+{
+    const int status = start(GetParam());
+    const int pid = standin_pid();
+    if (status != TAVRIN_START_OK) {
+        EXPECT_FALSE(process_exists(pid)) << "a failed start left its program running";
+    }
+    ASSERT_EQ(status, TAVRIN_START_OK);
+    EXPECT_GE(connection.port, 1025);
+    EXPECT_LE(connection.port, 29999);
+    EXPECT_EQ(wait_for_report("args "), args_line(std::to_string(connection.port)));
+    EXPECT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, LauncherZeroLowBits, ::testing::Values(65536, 131072, -65536));
+
+namespace {
+
+/// A port that was free a moment ago, drawn by the system.
+int free_port()
+{
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor acceptor(
+        context, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    return acceptor.local_endpoint().port();
+}
+
+} // namespace
+
+TEST_F(Launcher, StaleStartUpSignalOfThePortIsRemovedBeforeTheProgramStarts)
+{
+    // A program killed after it signalled left the name posted.
+    const int port = free_port();
+    const std::string name = "/tavrin127l0l0l1" + std::to_string(port);
+    startup_names.push_back(name);
+    sem_t* stale = sem_open(name.c_str(), O_CREAT, 0644, 1);
+    ASSERT_NE(stale, SEM_FAILED);
+    sem_close(stale);
+
+    // The new program holds its own start-up back until the gate opens, so whatever signal
+    // exists now can only be the stale one.
+    const std::string gate = report_path + ".gate";
+    setenv("TAVRIN_STANDIN_GATE", gate.c_str(), 1);
+    ASSERT_EQ(start(port), TAVRIN_START_OK);
+    errno = 0;
+    sem_t* left = sem_open(name.c_str(), 0);
+    EXPECT_EQ(left, SEM_FAILED) << "the stale signal is still there";
+    EXPECT_EQ(errno, ENOENT);
+    if (left != SEM_FAILED)
+        sem_close(left);
+
+    std::ofstream{gate};
+    EXPECT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
+    EXPECT_TRUE(wait_for_report("gate open"));
+    unsetenv("TAVRIN_STANDIN_GATE");
+    std::remove(gate.c_str());
 }
 
 TEST_F(Launcher, UnusableExecutables)

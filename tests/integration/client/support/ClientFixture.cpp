@@ -19,8 +19,11 @@ std::atomic<int> counter{0};
 void ClientFixture::SetUp()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Names of parameterised cases carry a '/', which a file name cannot.
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     report_path = std::string("/tmp/tavrin-client-") + std::to_string(getpid()) + "-" +
-                  std::to_string(counter++) + "-" + info->name() + ".log";
+                  std::to_string(counter++) + "-" + name + ".log";
     std::remove(report_path.c_str());
     setenv("TAVRIN_STANDIN_REPORT", report_path.c_str(), 1);
     setenv("TAVRIN_STANDIN_REPLY_MS", "3000", 1);
