@@ -52,6 +52,13 @@ int connection_connect(connection_t* connection)
     return guarded("connection_connect", CONNECTION_CONNECT_INTERNAL_ERROR, [&]() {
         if (!connection)
             return CONNECTION_CONNECT_INTERNAL_ERROR;
+        // The client the structure holds may be in use by other threads and goes only with
+        // connection_destroy; a second connect is refused before it waits or connects.
+        if (connection->client) {
+            lib::log::Log::log(lib::log::Log::ERROR, "%s: The structure already holds a client; destroy it first",
+                               "connection_connect");
+            return CONNECTION_CONNECT_INTERNAL_ERROR;
+        }
         std::unique_ptr<ClientObject> client;
         try {
             client = std::make_unique<ClientObject>(tavrin::capi::array_text(connection->address),
@@ -65,8 +72,6 @@ int connection_connect(connection_t* connection)
             return CONNECTION_CONNECT_NO_STARTUP;
         if (!client->connect())
             return CONNECTION_CONNECT_FAILED;
-        // An earlier client of this structure is not looked at: the host application destroys
-        // the structure before it connects again.
         connection->client = client.release();
         return CONNECTION_CONNECT_OK;
     });

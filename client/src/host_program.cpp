@@ -56,6 +56,13 @@ void tavrin_init(tavrin_handle_t* handle, const char* path)
     guarded_void("tavrin_init", [&]() {
         if (!handle)
             return;
+        // Library objects go only with their destroy function: a launcher that the handle still
+        // holds (and its program) stays, rather than being lost or killed here.
+        if (*handle) {
+            lib::log::Log::log(lib::log::Log::ERROR, "%s: The handle already holds a launcher; destroy it first",
+                               "tavrin_init");
+            return;
+        }
         *handle = reinterpret_cast<tavrin_handle_t>(new zeph::protocol::Starter(path ? path : ""));
     });
 }

@@ -6,6 +6,7 @@
 #include "Guard.h"
 #include "RemoteCallbackHandler.h"
 #include "Text.h"
+#include "lib/log/Log.h"
 #include "protocol/message/Config.h"
 #include "protocol/message/TransactionStart.h"
 #include "protocol/native/ImplResponseWrapper.h"
@@ -61,12 +62,18 @@ int transaction_start(connection_t* connection, transaction_t* transaction)
     return guarded("transaction_start", TRANSACTION_START_INTERNAL_ERROR, [&]() {
         if (!tavrin::capi::client_object(connection) || !transaction)
             return TRANSACTION_START_INTERNAL_ERROR;
+        // A started transaction may be waited on by another thread and goes only with
+        // transaction_destroy; a second start is refused and sends nothing.
+        if (transaction->message) {
+            lib::log::Log::log(lib::log::Log::ERROR,
+                               "%s: The structure already holds a started transaction; destroy it first",
+                               "transaction_start");
+            return TRANSACTION_START_INTERNAL_ERROR;
+        }
         auto protocol_connection = tavrin::capi::protocol_connection(connection);
         auto message = std::make_unique<TransactionStart>(protocol_connection);
         if (!message->request()->send())
             return TRANSACTION_START_SEND_FAILED;
-        // An earlier message of this structure is not looked at: a transaction is started once
-        // per initialised structure.
         transaction->message = message.release();
         return TRANSACTION_START_OK;
     });

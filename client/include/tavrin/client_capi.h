@@ -143,7 +143,9 @@ typedef struct local_callback_response_t {
 #define CONNECTION_CONNECT_NO_STARTUP 1      /**< the program did not signal its start within 10 s */
 #define CONNECTION_CONNECT_FAILED 2          /**< five TCP connects failed */
 #define CONNECTION_CONNECT_BAD_ADDRESS 3     /**< the address text is no IPv4 or IPv6 address */
-#define CONNECTION_CONNECT_INTERNAL_ERROR 4  /**< a failure inside the semaphore or socket code */
+#define CONNECTION_CONNECT_INTERNAL_ERROR 4  /**< a failure inside the semaphore or socket code
+                                                  (also: NULL structure, or one that already
+                                                  holds a client) */
 
 /* connection_is_valid */
 #define CONNECTION_VALID 0           /**< the TCP connection is open */
@@ -165,7 +167,9 @@ typedef struct local_callback_response_t {
 /* transaction_start */
 #define TRANSACTION_START_OK 0              /**< ClientStart sent; message set */
 #define TRANSACTION_START_SEND_FAILED 1     /**< it could not be sent */
-#define TRANSACTION_START_INTERNAL_ERROR 2  /**< a failure was raised (also: no client object) */
+#define TRANSACTION_START_INTERNAL_ERROR 2  /**< a failure was raised (also: no client object,
+                                                 a NULL structure, or a transaction already
+                                                 started in it) */
 
 /* transaction_wait_for_end */
 #define TRANSACTION_WAIT_CLIENT_END 0  /**< the loop ended with the ClientEnd reply */
@@ -185,7 +189,11 @@ typedef struct local_callback_response_t {
 /* Host program                                                                          */
 /* ------------------------------------------------------------------------------------ */
 
-/** Makes a launcher for the executable at `path` and stores it in `*handle`. */
+/**
+ * Makes a launcher for the executable at `path` and stores it in `*handle`, which is NULL
+ * (a NULL path gives a launcher that starts nothing). A handle that still holds a launcher is
+ * left as it is, with that launcher and its program: tavrin_destroy it first.
+ */
 TAVRIN_CAPI void tavrin_init(tavrin_handle_t* handle, const char* path);
 
 /**
@@ -222,7 +230,9 @@ TAVRIN_CAPI int connection_validate_struct(connection_t* connection);
 
 /**
  * Waits up to 10 s for the program's start-up signal, then connects (5 attempts, 20 ms apart).
- * Returns a CONNECTION_CONNECT_* value; on success connection->client is set.
+ * Returns a CONNECTION_CONNECT_* value; on success connection->client is set. A structure
+ * that already holds a client object is refused at once with CONNECTION_CONNECT_INTERNAL_ERROR
+ * and keeps that client: connection_destroy it first.
  */
 TAVRIN_CAPI int connection_connect(connection_t* connection);
 
@@ -245,7 +255,11 @@ TAVRIN_CAPI int settings_send_to_browser(connection_t* connection, const setting
 /** Sets the three fields to zero. */
 TAVRIN_CAPI void transaction_init(transaction_t* transaction);
 
-/** Sends ClientStart; a TRANSACTION_START_* value. */
+/**
+ * Sends ClientStart; a TRANSACTION_START_* value. A structure that already holds a started
+ * transaction is refused with TRANSACTION_START_INTERNAL_ERROR, nothing is sent, and it keeps
+ * its message: transaction_destroy it first.
+ */
 TAVRIN_CAPI int transaction_start(connection_t* connection, transaction_t* transaction);
 
 /**

@@ -13,16 +13,6 @@
 
 namespace {
 
-local_callback_request_t request_for(const char* name, const char* argument)
-{
-    local_callback_request_t request;
-    local_callback_response_t unused;
-    local_callback_init(&request, &unused);
-    std::snprintf(request.function_name, sizeof(request.function_name), "%s", name);
-    request.argument = argument;
-    return request;
-}
-
 std::string text_of(const local_callback_response_t& response)
 {
     return std::string(response.data, response.length);
@@ -37,16 +27,7 @@ void counting_release(void* data)
 
 } // namespace
 
-class LocalCall : public ClientFixture {
-protected:
-    /// Calls `name` with `argument`, answering into a freshly initialised `response`.
-    int call(const char* name, const char* argument, local_callback_response_t& response)
-    {
-        auto request = request_for(name, argument);
-        local_callback_init(nullptr, &response);
-        return local_callback(&connection, &request, &response);
-    }
-};
+using LocalCall = ClientFixture;
 
 TEST_F(LocalCall, RepliesFillTheResponse)
 {

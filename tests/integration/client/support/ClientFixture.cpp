@@ -75,16 +75,38 @@ void ClientFixture::start_and_connect()
 void ClientFixture::start_transaction(remote_callback_t remote, error_callback_t error)
 {
     ASSERT_NO_FATAL_FAILURE(start_and_connect());
-    settings_t settings{};
-    std::snprintf(settings.url, sizeof(settings.url), "client:///resources/pages/index.html");
-    std::snprintf(settings.cache_path, sizeof(settings.cache_path), "/tmp/tavrin-cache");
-    settings.width = 800;
-    settings.height = 600;
+    settings_t settings = accepted_settings();
     ASSERT_EQ(settings_send_to_browser(&connection, &settings), SETTINGS_ACK);
     transaction.remote_callback = remote;
     transaction.error_callback = error;
     ASSERT_EQ(transaction_start(&connection, &transaction), TRANSACTION_START_OK);
     ASSERT_NE(transaction.message, nullptr);
+}
+
+int ClientFixture::call(const char* name, const char* argument, local_callback_response_t& response)
+{
+    auto request = request_for(name, argument);
+    local_callback_init(nullptr, &response);
+    return local_callback(&connection, &request, &response);
+}
+
+local_callback_request_t request_for(const char* name, const char* argument)
+{
+    local_callback_request_t request;
+    local_callback_init(&request, nullptr);
+    std::snprintf(request.function_name, sizeof(request.function_name), "%s", name);
+    request.argument = argument;
+    return request;
+}
+
+settings_t accepted_settings()
+{
+    settings_t settings{};
+    std::snprintf(settings.url, sizeof(settings.url), "client:///resources/pages/index.html");
+    std::snprintf(settings.cache_path, sizeof(settings.cache_path), "/tmp/tavrin-cache");
+    settings.width = 800;
+    settings.height = 600;
+    return settings;
 }
 
 std::vector<std::string> ClientFixture::report() const

@@ -25,6 +25,10 @@ protected:
     /// start_and_connect(), settings with an absolute cache path, transaction_start.
     void start_transaction(remote_callback_t remote, error_callback_t error);
 
+    /// local_callback on the fixture's connection for `name` and `argument`, answering into a
+    /// freshly initialised `response`.
+    int call(const char* name, const char* argument, local_callback_response_t& response);
+
     /// The stand-in's report lines so far.
     std::vector<std::string> report() const;
     /// Waits (bounded) until a report line starts with `prefix`; that line or nothing.
@@ -40,6 +44,11 @@ protected:
     /// Start-up semaphore names of the programs started, removed at the end of the test.
     std::vector<std::string> startup_names;
 };
+
+/// A local-call request for `name` and `argument` (not copied: it must outlive the call).
+local_callback_request_t request_for(const char* name, const char* argument);
+/// Settings the stand-in accepts: the example's start page, an absolute cache path, 800 x 600.
+settings_t accepted_settings();
 
 /// Whether a process with this id still exists (zombies count as gone to the caller only
 /// after they were reaped).
