@@ -3,8 +3,10 @@
 #include "ClientFixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -72,11 +74,8 @@ protected:
 
     settings_t settings(const char* cache_path)
     {
-        settings_t s{};
-        std::strcpy(s.url, "client:///resources/pages/index.html");
-        std::strcpy(s.cache_path, cache_path);
-        s.width = 800;
-        s.height = 600;
+        settings_t s = accepted_settings();
+        std::snprintf(s.cache_path, sizeof(s.cache_path), "%s", cache_path);
         return s;
     }
 };
@@ -105,46 +104,52 @@ TEST_F(Transaction, NoClientObjectAndNoStartedTransaction)
     EXPECT_EQ(transaction.message, nullptr);
 }
 
-TEST_F(Transaction, RemoteCallbackResultsPickTheReply)
+struct RemoteCase {
+    int result;
+    const char* data;
+    size_t length;
+    int32_t code;
+    const char* reply;
+    int releases;
+};
+
+void PrintTo(const RemoteCase& c, std::ostream* out)
 {
-    struct Case {
-        int result;
-        const char* data;
-        size_t length;
-        int32_t code;
-        const char* reply;
-        int releases;
-    };
-    const Case cases[] = {
-        {REMOTE_CALLBACK_ACK, nullptr, 0, 0, "remote-reply {\"type\":\"ack\",\"ack\":\"ack\"}", 0},
-        {REMOTE_CALLBACK_NACK, nullptr, 0, 0, "remote-reply {\"type\":\"nack\",\"nack\":\"nack\"}", 0},
-        {REMOTE_CALLBACK_NOT_FOUND, nullptr, 0, 0, "remote-reply {\"type\":\"not_found\"}", 0},
-        // Three bytes without a NUL: exactly those are sent, and released once.
-        {REMOTE_CALLBACK_MESSAGE, "abcdef", 3, 7,
-         "remote-reply {\"type\":\"message\",\"code\":\"7\",\"response\":\"abc\"}", 1},
-        {REMOTE_CALLBACK_MESSAGE, nullptr, 0, -4,
-         "remote-reply {\"type\":\"message\",\"code\":\"-4\",\"response\":\"\"}", 0},
-        {REMOTE_CALLBACK_NO_RESPONSE, "zz", 2, 0, "remote-reply none", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.result);
-        SetUp();
-        state.remote_result = c.result;
-        state.data = c.data;
-        state.length = c.length;
-        state.code = c.code;
-        // A second call after the first shows that the wait goes on after every answer.
-        script("remote:fn:the argument;remote:fn:second;close");
-        ASSERT_NO_FATAL_FAILURE(start_transaction(remote, error));
-        EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_ENDED);
-        EXPECT_EQ(state.remote_calls, 2);
-        EXPECT_EQ(state.last_name, "fn");
-        EXPECT_EQ(state.last_argument, "second");
-        EXPECT_EQ(state.releases, 2 * c.releases);
-        EXPECT_EQ(wait_for_report("remote-reply"), std::string(c.reply));
-        TearDown();
-    }
+    *out << "result " << c.result << ", " << c.length << " bytes";
 }
+
+class RemoteCallbackResults : public Transaction, public ::testing::WithParamInterface<RemoteCase> {};
+
+TEST_P(RemoteCallbackResults, PickTheReplyAndTheWaitGoesOn)
+{
+    const RemoteCase& c = GetParam();
+    state.remote_result = c.result;
+    state.data = c.data;
+    state.length = c.length;
+    state.code = c.code;
+    // A second call after the first shows that the wait goes on after every answer.
+    script("remote:fn:the argument;remote:fn:second;close");
+    ASSERT_NO_FATAL_FAILURE(start_transaction(remote, error));
+    EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_ENDED);
+    EXPECT_EQ(state.remote_calls, 2);
+    EXPECT_EQ(state.last_name, "fn");
+    EXPECT_EQ(state.last_argument, "second");
+    EXPECT_EQ(state.releases, 2 * c.releases);
+    EXPECT_EQ(wait_for_report("remote-reply"), std::string(c.reply));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RemoteCallbackResults,
+    ::testing::Values(
+        RemoteCase{REMOTE_CALLBACK_ACK, nullptr, 0, 0, "remote-reply {\"type\":\"ack\",\"ack\":\"ack\"}", 0},
+        RemoteCase{REMOTE_CALLBACK_NACK, nullptr, 0, 0, "remote-reply {\"type\":\"nack\",\"nack\":\"nack\"}", 0},
+        RemoteCase{REMOTE_CALLBACK_NOT_FOUND, nullptr, 0, 0, "remote-reply {\"type\":\"not_found\"}", 0},
+        // Three bytes without a NUL: exactly those are sent, and released once.
+        RemoteCase{REMOTE_CALLBACK_MESSAGE, "abcdef", 3, 7,
+                   "remote-reply {\"type\":\"message\",\"code\":\"7\",\"response\":\"abc\"}", 1},
+        RemoteCase{REMOTE_CALLBACK_MESSAGE, nullptr, 0, -4,
+                   "remote-reply {\"type\":\"message\",\"code\":\"-4\",\"response\":\"\"}", 0},
+        RemoteCase{REMOTE_CALLBACK_NO_RESPONSE, "zz", 2, 0, "remote-reply none", 1}));
 
 TEST_F(Transaction, MessageWithDataButNoReleaseIsStillCopied)
 {
@@ -161,54 +166,62 @@ TEST_F(Transaction, MessageWithDataButNoReleaseIsStillCopied)
     std::free(state.unreleased);
 }
 
-TEST_F(Transaction, RemoteCallbackResultOutsideTheEnumerationFailsTheWait)
+class RemoteCallbackResultOutsideTheEnumeration : public Transaction, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RemoteCallbackResultOutsideTheEnumeration, FailsTheWait)
 {
-    for (const int result : {5, -1}) {
-        SCOPED_TRACE(result);
-        SetUp();
-        state.remote_result = result;
-        state.data = "abc";
-        state.length = 3;
-        script("remote:fn:a;sleep:2000;close");
-        ASSERT_NO_FATAL_FAILURE(start_transaction(remote, error));
-        EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_FAILED);
-        // The data were copied and released before the result was refused; nothing was sent.
-        EXPECT_EQ(state.releases, 1);
-        EXPECT_EQ(wait_for_report("remote-reply"), std::string("remote-reply none"));
-        TearDown();
-    }
+    state.remote_result = GetParam();
+    state.data = "abc";
+    state.length = 3;
+    script("remote:fn:a;sleep:2000;close");
+    ASSERT_NO_FATAL_FAILURE(start_transaction(remote, error));
+    EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_FAILED);
+    // The data were copied and released before the result was refused; nothing was sent.
+    EXPECT_EQ(state.releases, 1);
+    EXPECT_EQ(wait_for_report("remote-reply"), std::string("remote-reply none"));
 }
 
-TEST_F(Transaction, ErrorCallbackResultsPickTheReply)
+INSTANTIATE_TEST_SUITE_P(Results, RemoteCallbackResultOutsideTheEnumeration, ::testing::Values(5, -1));
+
+struct ErrorCase {
+    int result;
+    int status;
+    const char* reply;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out)
 {
-    struct Case {
-        int result;
-        int status;
-        const char* reply;
-    };
-    const Case cases[] = {
-        {ERROR_HANDLER_ACK, TRANSACTION_WAIT_ENDED, "error-reply {\"type\":\"ack\",\"ack\":\"ack\"}"},
-        {ERROR_HANDLER_NACK, TRANSACTION_WAIT_ENDED, "error-reply {\"type\":\"nack\",\"nack\":\"nack\"}"},
-        {ERROR_HANDLER_NO_RESPONSE, TRANSACTION_WAIT_ENDED, "error-reply none"},
-        {3, TRANSACTION_WAIT_FAILED, "error-reply none"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.result);
-        SetUp();
-        state.error_result = c.result;
-        script("error:5:Cannot load URL;sleep:600;close");
-        ASSERT_NO_FATAL_FAILURE(start_transaction(remote, error));
-        EXPECT_EQ(transaction_wait_for_end(&transaction), c.status);
-        EXPECT_EQ(state.last_error_code, 5);
-        EXPECT_EQ(state.last_error, "Cannot load URL");
-        EXPECT_EQ(wait_for_report("error-reply"), std::string(c.reply));
-        TearDown();
-    }
+    *out << "result " << c.result;
 }
+
+class ErrorCallbackResults : public Transaction, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorCallbackResults, PickTheReply)
+{
+    const ErrorCase& c = GetParam();
+    state.error_result = c.result;
+    // Within the enumeration the wait goes on and answers the second report as well.
+    script("error:5:Cannot load URL;error:6:second;close");
+    ASSERT_NO_FATAL_FAILURE(start_transaction(remote, error));
+    EXPECT_EQ(transaction_wait_for_end(&transaction), c.status);
+    const bool goes_on = c.status != TRANSACTION_WAIT_FAILED;
+    EXPECT_EQ(state.last_error_code, goes_on ? 6 : 5);
+    EXPECT_EQ(state.last_error, goes_on ? "second" : "Cannot load URL");
+    EXPECT_EQ(wait_for_report("error-reply"), std::string(c.reply));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ErrorCallbackResults,
+    ::testing::Values(
+        ErrorCase{ERROR_HANDLER_ACK, TRANSACTION_WAIT_ENDED, "error-reply {\"type\":\"ack\",\"ack\":\"ack\"}"},
+        ErrorCase{ERROR_HANDLER_NACK, TRANSACTION_WAIT_ENDED, "error-reply {\"type\":\"nack\",\"nack\":\"nack\"}"},
+        ErrorCase{ERROR_HANDLER_NO_RESPONSE, TRANSACTION_WAIT_ENDED, "error-reply none"},
+        ErrorCase{3, TRANSACTION_WAIT_FAILED, "error-reply none"}));
 
 TEST_F(Transaction, RequestWithoutItsHandlerEndsTheWaitUnanswered)
 {
-    script("error:5:Cannot load URL;sleep:2000;close");
+    // The ClientEnd after the report would end a wait that went on with 0.
+    script("error:5:Cannot load URL;clientend;close");
     ASSERT_NO_FATAL_FAILURE(start_transaction(remote, nullptr));
     EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_ENDED);
     EXPECT_EQ(wait_for_report("error-reply"), std::string("error-reply none"));
@@ -226,9 +239,11 @@ TEST_F(Transaction, ClientEndEndsTheWaitWithZeroAndLinkCloseWithOne)
 
 TEST_F(Transaction, WithoutCallbacksRequestsGoUnansweredAndTheWaitGoesOn)
 {
-    script("remote:fn:a;error:5:Cannot load URL;close");
+    // Past both unanswered requests the wait takes the ClientEnd.
+    script("remote:fn:a;error:5:Cannot load URL;clientend;close");
     ASSERT_NO_FATAL_FAILURE(start_transaction(nullptr, nullptr));
-    EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_ENDED);
+    EXPECT_EQ(transaction_wait_for_end(&transaction), TRANSACTION_WAIT_CLIENT_END);
+    ASSERT_TRUE(wait_for_report("error-reply"));
     const auto lines = report();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "remote-reply none"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "error-reply none"), lines.end());
