@@ -108,7 +108,6 @@ TEST_F(Launcher, StaleStartUpSignalOfThePortIsRemovedBeforeTheProgramStarts)
     std::ofstream{gate};
     EXPECT_EQ(connection_connect(&connection), CONNECTION_CONNECT_OK);
     EXPECT_TRUE(wait_for_report("gate open"));
-    unsetenv("TAVRIN_STANDIN_GATE");
     std::remove(gate.c_str());
 }
 

@@ -192,6 +192,15 @@ TEST_F(Robustness, SendsOnALinkThatIsDownFail)
     EXPECT_EQ(response.data, nullptr);
 }
 
+TEST_F(Robustness, SettingsGetNoReplyWhenTheProgramClosesWithoutAnswering)
+{
+    setenv("TAVRIN_STANDIN_ON_CONFIG", "close", 1);
+    ASSERT_NO_FATAL_FAILURE(start_and_connect());
+    auto settings = accepted_settings();
+    EXPECT_EQ(settings_send_to_browser(&connection, &settings), SETTINGS_NO_REPLY);
+    EXPECT_TRUE(wait_for_report("config "));
+}
+
 // What the program sends instead of a well-formed answer while a call waits for it.
 struct BadMessage {
     const char* what;
@@ -227,7 +236,6 @@ TEST_P(BadMessages, SettingsGetNoReply)
     ASSERT_NO_FATAL_FAILURE(start_and_connect());
     auto settings = accepted_settings();
     EXPECT_EQ(settings_send_to_browser(&connection, &settings), SETTINGS_NO_REPLY);
-    unsetenv("TAVRIN_STANDIN_ON_CONFIG");
 }
 
 TEST_P(BadMessages, TransactionWaitEndsWithoutTakingWhatFollows)

@@ -27,6 +27,8 @@ void ClientFixture::SetUp()
     std::remove(report_path.c_str());
     setenv("TAVRIN_STANDIN_REPORT", report_path.c_str(), 1);
     setenv("TAVRIN_STANDIN_REPLY_MS", "3000", 1);
+    unsetenv("TAVRIN_STANDIN_GATE");
+    unsetenv("TAVRIN_STANDIN_ON_CONFIG");
     script("");
     connection_init(&connection);
     transaction_init(&transaction);
