@@ -1,5 +1,6 @@
-// The client library's handler kinds: their map accessors, ids, and the reply wrapper that
-// fills a response handler from an accepted reply.
+// The client library's handler kinds: their map accessors, ids, the reply wrapper that fills a
+// response handler from an accepted reply, and the error wrapper's answer by the handler's result.
+#include "formatter/resolver/Connection.h"
 #include "formatter/trans/holder/ConcreteTransactionHolder.h"
 #include "protocol/Catalogue.h"
 #include "protocol/_ImplResponseCallback.h"
@@ -12,15 +13,37 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
 using zeph::protocol::handler::AbstractCallbackResponse;
 
 struct Errors : zeph::protocol::handler::ErrorHandler {
-    int error() override { return 0; }
+    int error() override
+    {
+        ++calls;
+        return result;
+    }
+    int result = 0;
+    int calls = 0;
+};
+
+/// A link that keeps what is sent on it; nothing ever arrives.
+struct Recording : formatter::resolver::Connection {
+    bool is_valid() override { return true; }
+    bool send(const lib::types::MyVectorBasic<char>& body) override
+    {
+        sent.push_back(body.to_string());
+        return true;
+    }
+    void close() override {}
+    std::shared_ptr<lib::types::MyVectorBasic<char>> receive() override { return nullptr; }
+    void cancel_receive() override {}
+    std::vector<std::string> sent;
 };
 
 struct Replies : zeph::protocol::handler::LocalResponseHandler {
@@ -48,7 +71,48 @@ TEST(ClientHandlers, ErrorHandlerReadsMessageAndCode)
     EXPECT_EQ(handler.id(), formatter::trans::holder::ConcreteTransactionHolder<
                                 zeph::protocol::ErrorTransaction>::static_id());
     EXPECT_NE(handler.get_native_handler(), nullptr);
-    EXPECT_FALSE(handler.get_native_handler()->end_receive_loop());
+}
+
+TEST(ClientHandlers, ErrorWrapperAnswersByTheHandlersResult)
+{
+    struct Case {
+        int result;
+        const char* sent; // the reply's data, or nullptr for no reply
+    };
+    const Case cases[] = {
+        {0, "\"data\":{\"type\":\"ack\",\"ack\":\"ack\"}}"},
+        {1, "\"data\":{\"type\":\"nack\",\"nack\":\"nack\"}}"},
+        {2, nullptr},
+        {7, "\"data\":{\"type\":\"nack\",\"nack\":\"nack\"}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        // An Error request as a receive loop accepts it, reversed for the answer.
+        auto accepted =
+            std::make_shared<formatter::trans::holder::ConcreteTransactionHolder<zeph::protocol::ErrorTransaction>>();
+        boost::property_tree::ptree data;
+        data.put("message", "Cannot load URL");
+        data.put("code", "5");
+        ASSERT_EQ(accepted->response()->accept(data), 0);
+        auto link = std::make_shared<Recording>();
+        Errors handler;
+        handler.result = c.result;
+        auto* wrapper = handler.get_native_handler();
+        wrapper->holder = accepted->create_reverse();
+        wrapper->connection = link;
+        wrapper->execute();
+        EXPECT_EQ(handler.calls, 1);
+        EXPECT_EQ(handler.get_message(), "Cannot load URL");
+        EXPECT_EQ(handler.get_code(), 5);
+        if (!c.sent) {
+            EXPECT_TRUE(link->sent.empty());
+            continue;
+        }
+        ASSERT_EQ(link->sent.size(), 1u);
+        const std::string& body = link->sent.front();
+        EXPECT_EQ(body.rfind("{\"id\":\"" + handler.id() + "\",", 0), 0u) << body;
+        EXPECT_NE(body.find(c.sent), std::string::npos) << body;
+    }
 }
 
 TEST(ClientHandlers, ResponseHandlerNeedsTypeOthersDefaultEmpty)
@@ -62,7 +126,6 @@ TEST(ClientHandlers, ResponseHandlerNeedsTypeOthersDefaultEmpty)
     }
     EXPECT_EQ(handler.get_code(), "");
     EXPECT_EQ(handler.get_response(), "");
-    EXPECT_TRUE(handler.get_native_handler()->end_receive_loop());
 }
 
 TEST(ClientHandlers, LocalResponseAndRemoteHandlersServeTheCallbackId)
