@@ -94,9 +94,12 @@ TEST(NullArguments, EveryFunctionRefusesThemWithItsStatusOrIgnoresThem)
 
     // The functions without a status do nothing with NULL.
     tavrin_init(nullptr, TAVRIN_STANDIN_PATH);
-    tavrin_wait(nullptr);
-    tavrin_terminate(nullptr);
-    tavrin_destroy(nullptr);
+    for (tavrin_handle_t* none : {static_cast<tavrin_handle_t*>(nullptr), &no_launcher}) {
+        tavrin_wait(none);
+        tavrin_terminate(none);
+        tavrin_destroy(none);
+    }
+    EXPECT_EQ(no_launcher, nullptr);
     connection_init(nullptr);
     connection_destroy(nullptr);
     transaction_init(nullptr);
