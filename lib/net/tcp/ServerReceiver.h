@@ -28,7 +28,7 @@ public:
     /// Room reserved for a body when its header arrives (or its whole length when smaller); the
     /// buffer then doubles as bytes arrive, never beyond the announced length. A peer announcing
     /// a large body thus costs memory only as fast as it really sends.
-    static constexpr std::size_t body_reserve_step = 65536;
+    static constexpr std::size_t body_reserve_step = 1048576;
 
     /// Receives into `packets` from `connection`.
     ServerReceiver(std::shared_ptr<Packets> packets, std::weak_ptr<Connection> connection);
