@@ -38,9 +38,19 @@ void Connection::close(boost::system::error_code& ec)
     std::lock_guard<std::recursive_mutex> lock(*mutex);
     if (!socket->is_open())
         return;
+    {
+        std::lock_guard<std::mutex> writers_lock(writers_mutex);
+        ++closes;
+    }
+    // The shutdown also wakes a send that waits for the peer; it then fails at once.
     socket->shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     if (ec)
         Log::log(Log::INFO, "%s: Cannot shutdown socket", "close");
+    {
+        // The descriptor must not be closed (and perhaps reused) under a writer still on it.
+        std::unique_lock<std::mutex> writers_lock(writers_mutex);
+        writers_left.wait(writers_lock, [this] { return writers == 0; });
+    }
     read_all_data_from_socket();
     socket->close(ec);
     if (ec)
@@ -73,6 +83,31 @@ void Connection::read_all_data_from_socket()
             break;
         discarded += got;
     }
+}
+
+bool Connection::begin_write(int& descriptor, std::uint64_t& closes_seen)
+{
+    std::lock_guard<std::recursive_mutex> lock(*mutex);
+    if (!socket->is_open())
+        return false;
+    std::lock_guard<std::mutex> writers_lock(writers_mutex);
+    descriptor = socket->native_handle();
+    closes_seen = closes;
+    ++writers;
+    return true;
+}
+
+void Connection::end_write()
+{
+    std::lock_guard<std::mutex> writers_lock(writers_mutex);
+    --writers;
+    writers_left.notify_all();
+}
+
+bool Connection::closed_since(std::uint64_t closes_seen)
+{
+    std::lock_guard<std::mutex> writers_lock(writers_mutex);
+    return closes != closes_seen;
 }
 
 std::shared_ptr<ServerReceiver> Connection::get_receiver()

@@ -2,11 +2,12 @@
 
 #include "lib/log/Log.h"
 #include "lib/net/PacketHeader.h"
-#include "lib/net/PacketHelper.h"
 #include "lib/net/tcp/Connection.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <algorithm>
 
 namespace lib {
 namespace net {
@@ -89,30 +90,38 @@ void ServerReceiver::receive_handler(const boost::system::error_code& ec, std::s
         return;
     }
     Log::log(Log::INFO, "%s: Receiving %i", "receive_handler", static_cast<int>(bytes));
-    chunks.push(Packet(std::make_shared<Packet::buffer_type>(buffer.data(), buffer.data() + bytes)));
-    available += bytes;
-
-    while (available != 0) {
+    // The read's bytes go straight into the unit they belong to (header or body), so a body
+    // made of many small reads is one buffer, not one heap chunk per read.
+    const char* at = buffer.data();
+    std::size_t left = bytes;
+    while (left != 0) {
         if (header_expected)
             expected = PacketHeader::length;
+        const std::size_t gathered = header_expected ? header_filled : body->size();
         Log::log(Log::INFO, "%s: Bytes received %llu / %llu", "receive_handler",
-                 static_cast<unsigned long long>(available), static_cast<unsigned long long>(expected));
-        if (available < expected)
+                 static_cast<unsigned long long>(gathered + left), static_cast<unsigned long long>(expected));
+        const std::size_t taken = std::min(left, expected - gathered);
+        if (header_expected) {
+            std::copy(at, at + taken, header_bytes.begin() + static_cast<std::ptrdiff_t>(header_filled));
+            header_filled += taken;
+        } else {
+            append_to_body(at, taken);
+        }
+        at += taken;
+        left -= taken;
+        if (gathered + taken < expected)
             break;
-        Packet unit = PacketHelper::merge_and_clean(chunks, expected);
         Log::log(Log::INFO, "%s: Receiving BYTES FOR RECEIVE %llu", "receive_handler",
                  static_cast<unsigned long long>(expected));
 
         if (!header_expected) {
-            deliver(unit);
-            available -= expected;
+            deliver(Packet(std::move(body)));
             continue;
         }
 
-        const PacketHeader header =
-            PacketHeader::decode(reinterpret_cast<const unsigned char*>(unit.data->data()));
+        const PacketHeader header = PacketHeader::decode(header_bytes.data());
+        header_filled = 0;
         Log::log(Log::INFO, "%s: Header size: %llu ", "receive_handler", static_cast<unsigned long long>(header.size));
-        available -= PacketHeader::length;
         if (header.size > PacketHeader::max_body_size) {
             // Any local peer can announce any length; buffering towards it would exhaust memory.
             Log::log(Log::ERROR, "%s: Announced body of %llu bytes exceeds the limit of %llu bytes, closing connection",
@@ -127,17 +136,29 @@ void ServerReceiver::receive_handler(const boost::system::error_code& ec, std::s
             // An empty body is complete at once, even when no further byte is there.
             Log::log(Log::INFO, "%s: Receiving BYTES FOR RECEIVE %i", "receive_handler", 0);
             deliver(Packet());
+            continue;
         }
+        body = std::make_shared<Packet::buffer_type>();
+        body->reserve(std::min(expected, body_reserve_step));
     }
     add_async_operation();
 }
 
-void ServerReceiver::deliver(const Packet& body)
+void ServerReceiver::append_to_body(const char* from, std::size_t count)
 {
-    push_packet(body);
+    const std::size_t needed = body->size() + count;
+    if (needed > body->capacity())
+        body->reserve(std::min(expected, std::max(needed, 2 * body->capacity())));
+    body->insert(body->end(), from, from + count);
+}
+
+void ServerReceiver::deliver(const Packet& complete)
+{
+    push_packet(complete);
     Log::log(Log::INFO, "%s: Notify will be called", "receive_handler");
     notify_notifier();
     header_expected = true;
+    body.reset();
 }
 
 void ServerReceiver::end_receiving(std::size_t bytes)
@@ -145,11 +166,10 @@ void ServerReceiver::end_receiving(std::size_t bytes)
     if (std::shared_ptr<Connection> served = connection.lock())
         served->close();
     // Bytes of a message cut off by the end of the stream are dropped.
-    while (!chunks.empty())
-        chunks.pop();
+    body.reset();
+    header_filled = 0;
     header_expected = true;
     expected = 0;
-    available = 0;
     if (running.exchange(false))
         end.post();
     notify_notifier();

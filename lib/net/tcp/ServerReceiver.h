@@ -25,6 +25,10 @@ class ServerReceiver : public lib::net::Receiver,
 public:
     /// Bytes asked for by one read.
     static constexpr std::size_t buffer_size = 131072;
+    /// Room reserved for a body when its header arrives (or its whole length when smaller); the
+    /// buffer then doubles as bytes arrive, never beyond the announced length. A peer announcing
+    /// a large body thus costs memory only as fast as it really sends.
+    static constexpr std::size_t body_reserve_step = 1048576;
 
     /// Receives into `packets` from `connection`.
     ServerReceiver(std::shared_ptr<Packets> packets, std::weak_ptr<Connection> connection);
@@ -49,14 +53,22 @@ private:
     void receive_handler(const boost::system::error_code& ec, std::size_t bytes);
     // Ends the chain: closes the connection, marks the end and tells the consumer.
     void end_receiving(std::size_t bytes);
+    // Appends to the body under way, growing its buffer geometrically up to the announced size.
+    void append_to_body(const char* from, std::size_t count);
     // Queues a complete body, tells the consumer and expects a header again.
     void deliver(const Packet& body);
     void notify_notifier();
 
-    Packets chunks;
+    // The framing state below belongs to the event-loop thread (the handlers).
+    // The header being gathered; header_filled bytes of it have arrived.
+    std::array<unsigned char, 16> header_bytes{};
+    std::size_t header_filled = 0;
     bool header_expected = true;
+    // Length of the current unit: 16 for a header, else the announced body length.
     std::size_t expected = 0;
-    std::size_t available = 0;
+    // The body being gathered: a body costs about its own size while it arrives, whatever the
+    // size of the reads it comes in.
+    std::shared_ptr<Packet::buffer_type> body;
     std::array<char, buffer_size> buffer;
     // 1: no read in flight; 0: the receive chain runs.
     boost::interprocess::interprocess_semaphore end{1};

@@ -17,12 +17,14 @@ public:
     explicit ServerSender(std::weak_ptr<Connection> connection);
     ~ServerSender() override = default;
 
-    /// Writes header and body on the caller's thread; concurrent calls are serialised, so bodies
-    /// never interleave. False when the connection is gone, the body is over the size limit or a
-    /// write failed.
+    /// Writes header and body on the caller's thread, waiting as long as the peer does not read;
+    /// concurrent calls are serialised, so bodies never interleave. False when the connection is
+    /// gone or closed (also by a close from another thread during the write), the body is over
+    /// the size limit or a write failed.
     bool send(const Packet& packet) override;
 
 private:
+    // Held for the whole write of one message; any thread that sends.
     std::mutex mutex;
 };
 

@@ -15,23 +15,6 @@ namespace {
 using namespace lib_test;
 using lib::net::Packet;
 
-// A lib connection whose far end is a plain socket of the test, with no lib code behind it.
-struct PlainPeerLink {
-    explicit PlainPeerLink(boost::asio::io_context& io)
-        : acceptor(io, tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0)),
-          peer(io),
-          client(std::make_shared<lib::net::tcp::Connection>(std::make_shared<lib::net::IOServiceTask>()))
-    {
-        client->socket->connect(acceptor.local_endpoint());
-        acceptor.accept(peer);
-    }
-    ~PlainPeerLink() { client->close(); }
-
-    tcp::acceptor acceptor;
-    tcp::socket peer;
-    std::shared_ptr<lib::net::tcp::Connection> client;
-};
-
 std::string text_of(const Packet& packet)
 {
     return packet.data->to_string();
@@ -66,8 +49,8 @@ TEST_F(Framing, HeaderSplitOverTwoReadsYieldsOneBody)
     auto raw = raw_client();
     auto accepted = accept_next();
     const std::string message = framed("split header");
-    write_all(raw, message.substr(0, 10));
-    std::this_thread::sleep_for(20ms);
+    const int reader = accepted.connection->socket->native_handle();
+    ASSERT_TRUE(write_piece(raw, message.substr(0, 10), reader));
     write_all(raw, message.substr(10));
     const auto bodies = accepted.take(1);
     ASSERT_EQ(bodies.size(), 1u);
@@ -82,10 +65,9 @@ TEST_F(Framing, BodyDribbledInSmallPiecesArrivesWhole)
     for (int i = 0; i < 300; ++i)
         body.push_back(static_cast<char>('a' + i % 26));
     const std::string message = framed(body);
-    for (std::size_t at = 0; at < message.size(); at += 7) {
-        write_all(raw, message.substr(at, 7));
-        std::this_thread::sleep_for(1ms);
-    }
+    const int reader = accepted.connection->socket->native_handle();
+    for (std::size_t at = 0; at < message.size(); at += 7)
+        ASSERT_TRUE(write_piece(raw, message.substr(at, 7), reader)) << at;
     const auto bodies = accepted.take(1);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(text_of(bodies[0]), body);
@@ -138,21 +120,37 @@ TEST_F(Framing, PeerClosingMidBodyEndsReceivingWithoutAPartialBody)
     EXPECT_TRUE(accepted.connection->get_receiver()->async_wait_for_end(10000ms));
 }
 
-TEST_F(Framing, OversizedAnnouncementIsRefusedAndTheConnectionClosed)
+TEST_F(Framing, AnnouncementUpToTheLimitIsAcceptedAndBeyondItRefused)
 {
-    for (const std::uint64_t announced : {lib::net::PacketHeader::max_body_size + 1, ~std::uint64_t(0)}) {
+    const std::uint64_t limit = lib::net::PacketHeader::max_body_size;
+    ASSERT_EQ(limit, std::uint64_t(1) << 30);
+    const struct {
+        std::uint64_t announced;
+        bool accepted;
+    } cases[] = {{limit, true}, {limit + 1, false}, {~std::uint64_t(0), false}};
+    for (const auto& c : cases) {
         auto raw = raw_client();
         auto accepted = accept_next();
+        const int reader = accepted.connection->socket->native_handle();
         StdoutCapture capture;
-        write_all(raw, header_bytes(announced) + "some body bytes");
+        write_all(raw, header_bytes(c.announced) + "some body bytes");
+        const std::string refusal = "receive_handler: Announced body of " + std::to_string(c.announced) +
+                                    " bytes exceeds the limit of 1073741824 bytes, closing connection";
+        if (c.accepted) {
+            // Reading goes on after the header: a further piece is read as part of the body
+            // (handlers run one after another, so the header was judged before this read).
+            EXPECT_TRUE(write_piece(raw, std::string(4096, 'b'), reader)) << c.announced;
+            EXPECT_TRUE(write_piece(raw, std::string(4096, 'c'), reader)) << c.announced;
+            EXPECT_TRUE(accepted.connection->is_connected()) << c.announced;
+            EXPECT_TRUE(accepted.connection->get_receiver()->get_packets()->empty()) << c.announced;
+            EXPECT_EQ(capture.stop().find(refusal), std::string::npos) << c.announced;
+            continue;
+        }
         EXPECT_TRUE(accepted.take(1).empty());
         EXPECT_TRUE(accepted.connection->get_receiver()->async_wait_for_end(10000ms));
         const std::string log = capture.stop();
         EXPECT_FALSE(accepted.connection->is_connected());
-        EXPECT_NE(log.find("receive_handler: Announced body of " + std::to_string(announced) +
-                           " bytes exceeds the limit of 1073741824 bytes, closing connection"),
-                  std::string::npos)
-            << log;
+        EXPECT_NE(log.find(refusal), std::string::npos) << log;
         // The peer sees the link end.
         char byte;
         boost::system::error_code ec;
@@ -293,8 +291,9 @@ TEST(Connection, ReceiverAndSenderNeedASharedOwner)
     auto owned = std::make_shared<lib::net::tcp::Connection>(task);
     EXPECT_EQ(owned->get_receiver(), owned->get_receiver());
     EXPECT_EQ(owned->get_sender(), owned->get_sender());
-    // Never armed: returns at once.
-    owned->get_receiver()->async_wait_for_end();
+    // Never armed: the wait returns at once, and again for a second caller.
+    EXPECT_TRUE(owned->get_receiver()->async_wait_for_end(10000ms));
+    EXPECT_TRUE(owned->get_receiver()->async_wait_for_end(10000ms));
 }
 
 TEST(IOServiceTask, StopEndsStartAndALaterStartRunsNewWork)

@@ -4,6 +4,7 @@
 #include "lib/net/IOServiceTask.h"
 #include "lib/net/Packet.h"
 #include "lib/net/PacketHeader.h"
+#include "lib/net/Packets.h"
 #include "lib/net/tcp/Connection.h"
 #include "lib/net/tcp/Server.h"
 #include "StdoutCapture.h"
@@ -12,6 +13,10 @@
 #include <boost/asio/write.hpp>
 
 #include <gtest/gtest.h>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdint>
@@ -30,12 +35,13 @@ using namespace std::chrono_literals;
 struct Accepted {
     std::shared_ptr<lib::net::tcp::Connection> connection;
     std::shared_ptr<lib::Waiter> notified = std::make_shared<lib::Waiter>();
+    /// The receiver's body queue, taken up front so that reading it needs no lock of the connection.
+    std::shared_ptr<lib::net::Packets> queue;
 
     /// Takes `count` bodies, one notification each (fewer when a wait runs out or receiving ends).
     std::vector<lib::net::Packet> take(std::size_t count, std::chrono::milliseconds limit = 10000ms)
     {
         std::vector<lib::net::Packet> bodies;
-        auto queue = connection->get_receiver()->get_packets();
         while (bodies.size() < count) {
             if (!notified->wait_for_order(limit))
                 break;
@@ -64,6 +70,64 @@ inline std::string framed(const std::string& body, std::uint64_t reserved = 0)
 {
     return header_bytes(body.size(), reserved) + body;
 }
+
+/// Polls `done` until it holds or `limit` has passed; true when it held.
+template <class Condition>
+bool eventually(Condition done, std::chrono::milliseconds limit = 30000ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+/// Bytes that arrived on a socket and wait to be read.
+inline int bytes_unread(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+/// Bytes written to a socket that the other end has not acknowledged yet.
+inline int bytes_unacknowledged(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, SIOCOUTQ, &count) == 0 ? count : -1;
+}
+
+/// Writes `bytes` and waits until the socket `reader_fd` at the other end has read all of them,
+/// so that whatever is written next reaches that reader in a read of its own. False when the
+/// reader did not take them within the bound (it stopped reading, or the link ended).
+inline bool write_piece(tcp::socket& writer, const std::string& bytes, int reader_fd)
+{
+    boost::asio::write(writer, boost::asio::buffer(bytes));
+    // Acknowledged means queued at the reader (not still in flight); then nothing unread is left.
+    return eventually([&] { return bytes_unacknowledged(writer.native_handle()) == 0; }) &&
+           eventually([&] { return bytes_unread(reader_fd) == 0; });
+}
+
+/// A lib connection whose far end is a plain socket of the test, with no lib code behind it.
+/// Nothing runs the connection's event loop unless the test starts `task`.
+struct PlainPeerLink {
+    explicit PlainPeerLink(boost::asio::io_context& io)
+        : acceptor(io, tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0)),
+          peer(io),
+          task(std::make_shared<lib::net::IOServiceTask>()),
+          client(std::make_shared<lib::net::tcp::Connection>(task))
+    {
+        client->socket->connect(acceptor.local_endpoint());
+        acceptor.accept(peer);
+    }
+    ~PlainPeerLink() { client->close(); }
+
+    tcp::acceptor acceptor;
+    tcp::socket peer;
+    std::shared_ptr<lib::net::IOServiceTask> task;
+    std::shared_ptr<lib::net::tcp::Connection> client;
+};
 
 /// A listening server on 127.0.0.1 with a free port, run on a thread of its own.
 /// The transfer logs of every test go to a file instead of the test output (set
@@ -104,13 +168,20 @@ protected:
     /// Takes the next accepted connection from the queue and arms its receive chain.
     Accepted accept_next()
     {
-        Accepted accepted;
         if (!accepted_notifier->wait_for_order(10000ms)) {
             ADD_FAILURE() << "no connection accepted";
-            return accepted;
+            return Accepted();
         }
-        accepted.connection = connections->pop();
+        return watch(connections->pop());
+    }
+
+    /// Counts the notifications of an accepted connection's receiver and arms its receive chain.
+    Accepted watch(std::shared_ptr<lib::net::tcp::Connection> connection)
+    {
+        Accepted accepted;
+        accepted.connection = std::move(connection);
         accepted.connection->get_receiver()->notifier = accepted.notified;
+        accepted.queue = accepted.connection->get_receiver()->get_packets();
         accepted.connection->get_receiver()->async_receive();
         accepted_connections.push_back(accepted);
         return accepted;

@@ -114,11 +114,7 @@ TEST_F(ServerQueue, ConnectionsAreQueuedInOrderWithOneNotificationEach)
     ASSERT_EQ(connections->size(), static_cast<std::size_t>(count));
 
     for (int i = 0; i < count; ++i) {
-        Accepted accepted;
-        accepted.connection = connections->pop();
-        accepted.connection->get_receiver()->notifier = accepted.notified;
-        accepted.connection->get_receiver()->async_receive();
-        accepted_connections.push_back(accepted);
+        Accepted accepted = watch(connections->pop());
         const auto bodies = accepted.take(1);
         ASSERT_EQ(bodies.size(), 1u) << i;
         EXPECT_EQ(bodies[0].data->to_string(), "client " + std::to_string(i));

@@ -68,13 +68,39 @@ TEST(Random, StringsHaveTheLengthAskedForAndOnlyTableCharacters)
     EXPECT_EQ(seen.size(), 20u);
 }
 
+// Whether another thread finds the mutex free (taking it and giving it back at once).
+template <class M>
+bool free_for_another_thread(M& mutex)
+{
+    bool free = false;
+    std::thread([&] {
+        free = mutex.try_lock();
+        if (free)
+            mutex.unlock();
+    }).join();
+    return free;
+}
+
 TEST(Lockable, CopiesShareTheirMutex)
 {
     lib::thread::Lockable<std::mutex> owner;
-    lib::thread::Lockable<std::mutex> copy = owner;
-    EXPECT_EQ(owner.mutex, copy.mutex);
-    lib::thread::Lockable<std::recursive_mutex> other;
-    EXPECT_TRUE(other.mutex);
+    const lib::thread::Lockable<std::mutex> copy = owner;
+    lib::thread::Lockable<std::mutex> separate;
+    {
+        // Held through the owner, the copy's mutex is taken; another object's is not.
+        std::lock_guard<std::mutex> held(*owner.mutex);
+        EXPECT_FALSE(free_for_another_thread(*copy.mutex));
+        EXPECT_TRUE(free_for_another_thread(*separate.mutex));
+    }
+    EXPECT_TRUE(free_for_another_thread(*copy.mutex));
+
+    // A recursive one is taken again by its holder through a copy, and by no other thread.
+    lib::thread::Lockable<std::recursive_mutex> recursive;
+    const lib::thread::Lockable<std::recursive_mutex> shared = recursive;
+    std::lock_guard<std::recursive_mutex> held(*recursive.mutex);
+    ASSERT_TRUE(shared.mutex->try_lock());
+    shared.mutex->unlock();
+    EXPECT_FALSE(free_for_another_thread(*shared.mutex));
 }
 
 TEST(Types, StringAssignmentCopiesCharacters)
