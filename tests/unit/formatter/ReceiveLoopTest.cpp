@@ -94,11 +94,23 @@ public:
             }
         });
     }
-    ~Loop() { thread.join(); }
+    // A loop still running here means a test failed already: end it instead of hanging.
+    ~Loop()
+    {
+        if (!done(std::chrono::milliseconds(0))) {
+            response.receive_cancel(thread.get_id());
+            response.connection->close();
+        }
+        thread.join();
+    }
     Loop(const Loop&) = delete;
     Loop& operator=(const Loop&) = delete;
 
-    bool done(std::chrono::milliseconds within = bound) { return future.wait_for(within) == std::future_status::ready; }
+    /// Whether the loop has returned (within `within`); true once its result was taken.
+    bool done(std::chrono::milliseconds within = bound)
+    {
+        return !future.valid() || future.wait_for(within) == std::future_status::ready;
+    }
     CodePair result() { return future.get(); }
 
     Response response;
@@ -411,11 +423,13 @@ TEST_F(ReceiveLoop, UnusedBodiesAreBoundedAndReadingGoesOn)
         const char* name;
         std::size_t count;
         std::size_t padding;
+        // Reading megabytes of JSON takes a while in the sanitized build.
+        std::chrono::seconds within;
     };
     const std::size_t mib = std::size_t(1) << 20;
     const Case cases[] = {
-        {"many small bodies", ForwardPacket::max_queued_bodies + 10, 16},
-        {"a few large bodies", ForwardPacket::max_queued_bytes / (4 * mib) + 1, 4 * mib},
+        {"many small bodies", ForwardPacket::max_queued_bodies + 10, 16, bound},
+        {"a few large bodies", ForwardPacket::max_queued_bytes / (4 * mib) + 1, 4 * mib, std::chrono::seconds(150)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,8 +444,7 @@ TEST_F(ReceiveLoop, UnusedBodiesAreBoundedAndReadingGoesOn)
         for (std::size_t n = 0; n < c.count; ++n)
             ASSERT_TRUE(send_raw(*own.far, stray(n)));
         ASSERT_TRUE(send_raw(*own.far, envelope(setup_id, ack)));
-        // Reading megabytes of JSON takes a while in the sanitized build.
-        ASSERT_TRUE(loop.done(std::chrono::seconds(150)));
+        ASSERT_TRUE(loop.done(c.within));
         EXPECT_EQ(1, loop.result().code);
 
         auto& loops = own.near->forward_packet();
