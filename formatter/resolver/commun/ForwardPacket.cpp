@@ -36,8 +36,8 @@ struct ForwardPacket::ReplyWait {
 
 namespace {
 
-// Whether `data` fits the reply side of a fresh instance of `prototype`'s transaction.
-bool fits_reply(const std::shared_ptr<::formatter::trans::TransactionHolder>& prototype,
+// Whether `data` fits what a fresh instance of `prototype`'s transaction accepts.
+bool fits(const std::shared_ptr<::formatter::trans::TransactionHolder>& prototype,
                 const ::formatter::base::StringTree& data)
 {
     try {
@@ -45,6 +45,14 @@ bool fits_reply(const std::shared_ptr<::formatter::trans::TransactionHolder>& pr
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool known_kind(const std::vector<std::shared_ptr<::formatter::trans::TransactionHolder>>& kinds,
+                const ::formatter::trans::TransactionHolder& holder)
+{
+    const std::string id = holder.id();
+    return std::any_of(kinds.begin(), kinds.end(),
+                       [&](const auto& kind) { return kind->id() == id && typeid(*kind) == typeid(holder); });
 }
 
 void log_discard(const std::shared_ptr<::formatter::base::Bytes>& body)
@@ -123,12 +131,17 @@ void ForwardPacket::expect_reply(const std::shared_ptr<::formatter::trans::Trans
     auto guard = lock();
     prune();
     ++wait_of(holder)->sent;
-    const std::string id = holder->id();
-    const bool known = std::any_of(reply_kinds.begin(), reply_kinds.end(), [&](const auto& kind) {
-        return kind->id() == id && typeid(*kind) == typeid(*holder);
-    });
-    if (!known)
+    if (!known_kind(reply_kinds, *holder))
         reply_kinds.push_back(holder->create_new());
+}
+
+void ForwardPacket::request_seen(const std::shared_ptr<::formatter::trans::TransactionHolder>& holder)
+{
+    if (!holder)
+        return;
+    auto guard = lock();
+    if (!known_kind(request_kinds, *holder))
+        request_kinds.push_back(holder->create_new());
 }
 
 void ForwardPacket::withdraw_reply(const std::shared_ptr<::formatter::trans::TransactionHolder>& holder)
@@ -187,13 +200,17 @@ bool ForwardPacket::keep(Entry& entry, const std::string& id, const ::formatter:
             continue;
         const auto kept = std::count_if(entries.begin(), entries.end(),
                                         [&](const Entry& other) { return other.kept_for == wait; });
-        if (static_cast<std::size_t>(kept) < wait->capacity() && fits_reply(wait->prototype, data)) {
+        if (static_cast<std::size_t>(kept) < wait->capacity() && fits(wait->prototype, data)) {
             entry.kept_for = wait;
             return true;
         }
     }
+    for (const auto& kind : request_kinds) {
+        if (kind->id() == id && fits(kind, data))
+            return true;
+    }
     for (const auto& kind : reply_kinds) {
-        if (kind->id() == id && fits_reply(kind, data)) {
+        if (kind->id() == id && fits(kind, data)) {
             log_discard(entry.body);
             return false;
         }

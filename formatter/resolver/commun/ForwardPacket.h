@@ -82,6 +82,9 @@ public:
     void withdraw_reply(const std::shared_ptr<::formatter::trans::TransactionHolder>& holder);
     /// A loop of `holder` has taken its reply.
     void reply_taken(const std::shared_ptr<::formatter::trans::TransactionHolder>& holder);
+    /// A loop accepted a request of `holder`'s transaction (a fresh holder that took its data):
+    /// bodies of that shape are requests here, never replies to discard.
+    void request_seen(const std::shared_ptr<::formatter::trans::TransactionHolder>& holder);
 
     /// Blocks until there is something for the loop `loop` to do; `cancelled` is asked under the
     /// state's lock each time the state changes. `connection` is the connection of this state.
@@ -140,6 +143,10 @@ private:
     // One holder per transaction kind whose request was sent here, to recognise its replies
     // after the waits are over.
     std::vector<std::shared_ptr<::formatter::trans::TransactionHolder>> reply_kinds;
+    // One holder per transaction kind of which a loop accepted a request here. An answer sent
+    // through a request sender (a reversed holder) makes the request's shape a "reply kind" too;
+    // this keeps such requests from being discarded as replies.
+    std::vector<std::shared_ptr<::formatter::trans::TransactionHolder>> request_kinds;
 };
 
 } // namespace commun

@@ -254,6 +254,7 @@ CodePair Response::try_proccess_request(const std::string& id, const ::formatter
         lib::log::Log::log(lib::log::Log::INFO, "%s: Could not accept transaction", "try_proccess_request");
         return CodePair();
     }
+    connection->forward_packet().request_seen(fresh);
     // A request that this loop could only use up unanswered (no notifier to hand it to) stays
     // queued for the loop that can answer it.
     if (!(flags & notify_request) || notifier.expired()) {

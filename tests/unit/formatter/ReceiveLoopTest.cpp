@@ -52,6 +52,8 @@ bool send_raw(formatter::resolver::Connection& connection, const std::string& bo
 // Records what the loop hands over; may answer requests and end the loop.
 class Recorder : public formatter::resolver::Notifier {
 public:
+    /// Ends the loop after `end_after` notifications (0: never).
+    explicit Recorder(int end_after = 0) : end_after(end_after) {}
     bool notify() override
     {
         std::shared_ptr<formatter::trans::TransactionHolder> accepted;
@@ -310,8 +312,7 @@ TEST_F(ReceiveLoop, CancelIsSeenAtTheNextPass)
 
 TEST_F(ReceiveLoop, NotifierEndsTheLoop)
 {
-    auto recorder = std::make_shared<Recorder>();
-    recorder->end_after = 1;
+    auto recorder = std::make_shared<Recorder>(1);
     auto acceptor = reverse.create_response(nullptr);
     acceptor.notifier = recorder;
     Loop loop(acceptor, 14);
@@ -472,8 +473,7 @@ TEST_F(ReceiveLoop, RequestDuringOnlyAReplyWaitWaitsForItsLoop)
     ASSERT_TRUE(reply_wait.done());
     EXPECT_EQ(1, reply_wait.result().code);
 
-    auto recorder = std::make_shared<Recorder>();
-    recorder->end_after = 1;
+    auto recorder = std::make_shared<Recorder>(1);
     auto service = direct.create_response(nullptr);
     service.notifier = recorder;
     Loop callbacks(service, 14);
@@ -492,8 +492,7 @@ TEST_F(ReceiveLoop, ReplyReadByAnotherLoopWaitsForItsCall)
         SCOPED_TRACE(call_ended ? "call ended" : "call going on");
         ftest::Loopback own;
         DirectMessage message(own.near);
-        auto recorder = std::make_shared<Recorder>();
-        recorder->end_after = 1;
+        auto recorder = std::make_shared<Recorder>(1);
         auto service = message.create_response(nullptr);
         service.notifier = recorder;
 
@@ -604,4 +603,40 @@ TEST_F(ReceiveLoop, ReplyThatFitsNoMessageEndsTheWait)
             EXPECT_EQ(1, wait.result().code);
         }
     }
+}
+
+TEST_F(ReceiveLoop, RequestAnsweredThroughARequestSenderStaysARequest)
+{
+    // An answer sent through a request sender (over a holder of the answering side's view) looks
+    // like a request whose "reply" has the request's shape; a later request of that kind is
+    // still kept for the loop that answers requests, not dropped as a reply nobody waits for.
+    auto recorder = std::make_shared<Recorder>(1);
+    auto service = direct.create_response(nullptr);
+    service.notifier = recorder;
+    {
+        Loop callbacks(service, 14);
+        ASSERT_TRUE(send_raw(*link.far, envelope(call_id, call_data)));
+        ASSERT_TRUE(callbacks.done());
+    }
+    {
+        auto answer = direct.create_request(std::make_shared<ConcreteTransactionHolder<ftest::CallTransaction>>());
+        answer.as<formatter::parser::modifier::OneOf<>>().choose<ftest::Yes>();
+        ASSERT_TRUE(answer.send());
+        EXPECT_EQ(envelope(call_id, ack), read_peer(*link.far));
+        recorder->holder.reset();
+    }
+
+    auto setup = direct.create_request<ftest::SetupTransaction>();
+    Loop wait(setup.response(), 8);
+    ASSERT_TRUE(reader_active(*link.near));
+    ASSERT_TRUE(send_raw(*link.far, envelope(call_id, R"({"function_name":"g","argument":"b"})")));
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, ack)));
+    ASSERT_TRUE(wait.done());
+    EXPECT_EQ(1, wait.result().code);
+
+    auto second = std::make_shared<Recorder>(1);
+    service.notifier = second;
+    Loop callbacks(service, 14);
+    ASSERT_TRUE(callbacks.done());
+    ASSERT_EQ(1, second->count.load());
 }
