@@ -293,6 +293,15 @@ void ForwardPacket::passed_over(std::uint64_t entry, const std::string& id, cons
     changed();
 }
 
+void ForwardPacket::release(std::uint64_t entry)
+{
+    auto guard = lock();
+    for (auto& other : entries)
+        if (other.number == entry)
+            other.busy = false;
+    changed();
+}
+
 void ForwardPacket::read_done()
 {
     auto guard = lock();

@@ -94,6 +94,8 @@ public:
     /// The claimed queued body was not used by its loop; `id` and `data` are its envelope's
     /// contents (for deciding whether it is still waited for).
     void passed_over(std::uint64_t entry, const std::string& id, const ::formatter::base::StringTree& data);
+    /// The claimed queued body stays queued as it was (its loop failed while looking at it).
+    void release(std::uint64_t entry);
     /// The reader has finished its read (with or without a body).
     void read_done();
     /// Queues a body that the reader `loop` read and could not use.

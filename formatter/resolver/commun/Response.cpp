@@ -67,6 +67,42 @@ private:
     bool held = true;
 };
 
+// A queued body that a loop has claimed: handed back unchanged if the loop leaves by an exception
+// before it has used it or passed it over.
+class ClaimedEntry {
+public:
+    ClaimedEntry(ForwardPacket& loops, const ForwardPacket::Claim& claim)
+        : loops(loops), entry(claim.entry), open(claim.kind == ForwardPacket::Claim::queued)
+    {
+    }
+    ~ClaimedEntry()
+    {
+        if (open)
+            loops.release(entry);
+    }
+    ClaimedEntry(const ClaimedEntry&) = delete;
+    ClaimedEntry& operator=(const ClaimedEntry&) = delete;
+
+    bool queued() const { return open; }
+    void used()
+    {
+        if (open)
+            loops.used(entry);
+        open = false;
+    }
+    void passed_over(const std::string& id, const ::formatter::base::StringTree& data)
+    {
+        if (open)
+            loops.passed_over(entry, id, data);
+        open = false;
+    }
+
+private:
+    ForwardPacket& loops;
+    const std::uint64_t entry;
+    bool open;
+};
+
 bool accepts(const std::shared_ptr<::formatter::trans::processer::Response>& processer,
              const ::formatter::base::StringTree& data)
 {
@@ -157,7 +193,7 @@ CodePair Response::receive(int flags)
         }
         lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - receiving received!", "receive");
 
-        const bool queued = claim.kind == ForwardPacket::Claim::queued;
+        ClaimedEntry claimed(loops, claim);
         if (!body) {
             // An empty read on a live link that no cancel of this loop explains is a wake-up
             // left over from a cancel of another loop: read again next pass.
@@ -176,8 +212,7 @@ CodePair Response::receive(int flags)
             } catch (const std::exception&) {
                 lib::log::Log::log(lib::log::Log::INFO, "%s: Received message cannot be parsed. Closing connection.",
                                    "receive");
-                if (queued)
-                    loops.used(claim.entry);
+                claimed.used();
                 connection->close();
                 return CodePair();
             }
@@ -185,8 +220,7 @@ CodePair Response::receive(int flags)
             bool is_taken = false;
             const auto take = [&] {
                 is_taken = true;
-                if (queued)
-                    loops.used(claim.entry);
+                claimed.used();
             };
             if (flags & accept_reply) {
                 CodePair pair = try_process_transaction_response(id, data, flags, take);
@@ -199,12 +233,11 @@ CodePair Response::receive(int flags)
                 if ((flags & accept_reply) && holder && id == holder->id() && !fits_transaction(id, data)) {
                     lib::log::Log::log(lib::log::Log::ERROR, "%s: The reply fits no message of its transaction: %s",
                                        "receive", id.c_str());
-                    if (queued)
-                        loops.used(claim.entry);
+                    claimed.used();
                     throw UnfitReply(id);
                 }
-                if (queued)
-                    loops.passed_over(claim.entry, id, data);
+                if (claimed.queued())
+                    claimed.passed_over(id, data);
                 else
                     loops.queue(body, scope.token, id, data);
             }
