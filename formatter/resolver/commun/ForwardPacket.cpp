@@ -251,19 +251,28 @@ ForwardPacket::Claim ForwardPacket::claim(std::uint64_t loop, Connection& connec
         prune();
         if (cancelled())
             return Claim{Claim::cancelled, 0, nullptr};
+        // A body that another loop is looking at may still be for this one: wait for it instead
+        // of going to read (a loop blocked in the read would not see it come back).
+        bool pending = false;
         for (auto& entry : entries) {
-            if (entry.busy || entry.seen_by.count(loop))
+            if (entry.seen_by.count(loop))
                 continue;
+            if (entry.busy) {
+                pending = true;
+                continue;
+            }
             entry.seen_by.insert(loop);
             entry.busy = true;
             return Claim{Claim::queued, entry.number, entry.body};
         }
-        // A lost link still lets a loop take what was queued before; after that it ends.
-        if (!connection.is_valid())
-            return Claim{Claim::lost, 0, nullptr};
-        if (!reading) {
-            reading = true;
-            return Claim{Claim::read, 0, nullptr};
+        if (!pending) {
+            // A lost link still lets a loop take what was queued before; after that it ends.
+            if (!connection.is_valid())
+                return Claim{Claim::lost, 0, nullptr};
+            if (!reading) {
+                reading = true;
+                return Claim{Claim::read, 0, nullptr};
+            }
         }
         const std::uint64_t seen = generation;
         state_changed.wait(guard, [&] { return generation != seen; });

@@ -29,7 +29,9 @@ namespace commun {
 /// each other and a body is only ever taken by a loop of the connection it came on.
 ///
 /// One loop at a time reads the connection (the reader); the others wait until a body is
-/// queued, the reader is done, or they are cancelled. A queued body is looked at once by each
+/// queued, the reader is done, or they are cancelled. The reader keeps its turn until the body
+/// it read is taken or queued, and no loop goes to read while a body it has not looked at is
+/// being looked at by another: a loop blocked in the read never misses a body meant for it. A queued body is looked at once by each
 /// loop, in arrival order; it stays queued while it may still be used:
 /// - a reply that a call on this connection waits for (its request was sent and the call's
 ///   transaction holder is alive) is kept until that call takes it or ends;

@@ -47,10 +47,12 @@ private:
     std::function<void()> on_exit;
 };
 
-// Gives the reader's turn back however the read ends.
+// The reader's turn, given back however the pass ends. It is kept until the body read is taken
+// or queued: a loop that took the turn in between would block in the read while the body it
+// waits for sits in the queue.
 class ReadTurn {
 public:
-    explicit ReadTurn(ForwardPacket& loops) : loops(loops) {}
+    ReadTurn(ForwardPacket& loops, bool held) : loops(loops), held(held) {}
     ~ReadTurn() { release(); }
     ReadTurn(const ReadTurn&) = delete;
     ReadTurn& operator=(const ReadTurn&) = delete;
@@ -64,7 +66,7 @@ public:
 
 private:
     ForwardPacket& loops;
-    bool held = true;
+    bool held;
 };
 
 // A queued body that a loop has claimed: handed back unchanged if the loop leaves by an exception
@@ -186,15 +188,14 @@ CodePair Response::receive(int flags)
             connection->cancel_receive();
             return CodePair();
         }
-        if (claim.kind == ForwardPacket::Claim::read) {
-            ReadTurn turn(loops);
+        ReadTurn turn(loops, claim.kind == ForwardPacket::Claim::read);
+        if (claim.kind == ForwardPacket::Claim::read)
             body = connection->receive();
-            turn.release();
-        }
         lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - receiving received!", "receive");
 
         ClaimedEntry claimed(loops, claim);
         if (!body) {
+            turn.release();
             // An empty read on a live link that no cancel of this loop explains is a wake-up
             // left over from a cancel of another loop: read again next pass.
             if (connection->is_valid() && !cancel_pending()) {
@@ -221,6 +222,7 @@ CodePair Response::receive(int flags)
             const auto take = [&] {
                 is_taken = true;
                 claimed.used();
+                turn.release();
             };
             if (flags & accept_reply) {
                 CodePair pair = try_process_transaction_response(id, data, flags, take);
@@ -241,6 +243,7 @@ CodePair Response::receive(int flags)
                 else
                     loops.queue(body, scope.token, id, data);
             }
+            turn.release();
         }
         std::this_thread::sleep_for(pass_pause);
         if (end_loop)
