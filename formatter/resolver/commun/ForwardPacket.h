@@ -31,8 +31,10 @@ namespace commun {
 /// One loop at a time reads the connection (the reader); the others wait until a body is
 /// queued, the reader is done, or they are cancelled. The reader keeps its turn until the body
 /// it read is taken or queued, and no loop goes to read while a body it has not looked at is
-/// being looked at by another: a loop blocked in the read never misses a body meant for it. A queued body is looked at once by each
-/// loop, in arrival order; it stays queued while it may still be used:
+/// in another loop's hands: a loop blocked in the read never misses a body meant for it.
+///
+/// A queued body is looked at once by each loop, in arrival order; it stays queued while it may
+/// still be used:
 /// - a reply that a call on this connection waits for (its request was sent and the call's
 ///   transaction holder is alive) is kept until that call takes it or ends;
 /// - a reply of a transaction sent on this connection that no call waits for any more is
@@ -54,7 +56,7 @@ public:
     struct Claim {
         enum Kind {
             queued,    ///< look at `body`, a queued body; then used() or passed_over()
-            read,      ///< the loop is the reader now: read the connection, then read_done()
+            read,      ///< the loop is the reader now: read, then read_done() once the body is taken or queued
             cancelled, ///< the loop's cancel is pending
             lost,      ///< the connection is lost and nothing queued is left for this loop
         };
