@@ -20,9 +20,12 @@ public:
     virtual std::string to_json() const = 0;
     /// Sends the response group.
     virtual bool send() = 0;
-    /// Runs the receive loop (flags 15); the accepted reply's item code, or -1.
+    /// Runs the receive loop (flags 15); the accepted reply's item code, or -1. Throws
+    /// formatter::resolver::commun::UnfitReply when the peer answers with a message of the
+    /// awaited transaction's id that fits none of its messages.
     virtual int receive() = 0;
-    /// Runs the receive loop with the given flags.
+    /// Runs the receive loop with the given flags; throws like receive() when they include the
+    /// reply bit (8).
     virtual int receive_specific(int flags) = 0;
     /// Ends the receive loop that runs on `thread`; callable from any thread.
     virtual void receive_cancel(const std::thread::id& thread) = 0;

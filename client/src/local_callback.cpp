@@ -5,6 +5,7 @@
 #include "Guard.h"
 #include "LocalCallbackMessageHandler.h"
 #include "Text.h"
+#include "lib/log/Log.h"
 #include "protocol/message/LocalCallback.h"
 #include "protocol/native/ImplResponseWrapper.h"
 
@@ -79,6 +80,13 @@ int local_callback(connection_t* connection, const local_callback_request_t* req
         const std::string text = handler->get_response();
         const int code = std::stoi(handler->get_code());
         const int type = type_number(handler->get_type());
+        // A "type" of no reply kind is taken as NotFound by its keys alone; it is no answer the
+        // caller can read, so the call fails and the response stays as it was.
+        if (type < 0) {
+            lib::log::Log::log(lib::log::Log::ERROR, "%s: Reply of unknown type '%s'", "local_callback",
+                               handler->get_type().c_str());
+            return LOCAL_CALLBACK_INTERNAL_ERROR;
+        }
         // At least one byte, so that an empty answer is still a buffer that free() takes.
         char* data = static_cast<char*>(std::malloc(text.empty() ? 1 : text.size()));
         if (!data)
@@ -89,8 +97,7 @@ int local_callback(connection_t* connection, const local_callback_request_t* req
         response->length = text.size();
         response->release = ::free;
         response->code = code;
-        if (type >= 0)
-            response->type = type;
+        response->type = type;
         return LOCAL_CALLBACK_OK;
     });
 }

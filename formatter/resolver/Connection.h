@@ -6,13 +6,21 @@
 
 namespace formatter {
 namespace resolver {
+namespace commun {
+class ForwardPacket;
+} // namespace commun
 
 /// A message connection: whole message bodies in and out, a blocking receive that can be woken,
 /// and a validity test. Implemented by the program's server adapter and the client library's
 /// client connection.
 class Connection {
 public:
-    virtual ~Connection() = default;
+    Connection();
+    /// A copy is a connection of its own: it gets fresh receive-loop state.
+    Connection(const Connection&);
+    /// Keeps this connection's receive-loop state.
+    Connection& operator=(const Connection&);
+    virtual ~Connection();
 
     /// True while the link can still deliver messages. Any thread.
     virtual bool is_valid() = 0;
@@ -26,6 +34,13 @@ public:
     virtual std::shared_ptr<lib::types::MyVectorBasic<char>> receive() = 0;
     /// Adds one wake-up, so that one blocked receive() (or, if none is blocked, the next) returns.
     virtual void cancel_receive() = 0;
+
+    /// What the receive loops of this connection share (reader's turn, unused bodies, awaited
+    /// replies). Any thread.
+    commun::ForwardPacket& forward_packet() const;
+
+private:
+    std::unique_ptr<commun::ForwardPacket> loops;
 };
 
 } // namespace resolver

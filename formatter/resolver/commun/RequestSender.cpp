@@ -1,5 +1,6 @@
 #include "formatter/resolver/commun/RequestSender.h"
 
+#include "formatter/resolver/commun/ForwardPacket.h"
 #include "formatter/resolver/commun/Response.h"
 #include "formatter/trans/processer/Request.h"
 
@@ -28,7 +29,14 @@ RequestSender::RequestSender(std::shared_ptr<Connection> connection, std::shared
 
 bool RequestSender::send()
 {
-    return send_group("send", request_group(holder));
+    // The reply is waited for from before the request leaves, so that a reply that another loop
+    // reads before this call's own loop runs is kept for it.
+    auto& loops = connection->forward_packet();
+    loops.expect_reply(holder);
+    const bool sent = send_group("send", request_group(holder));
+    if (!sent)
+        loops.withdraw_reply(holder);
+    return sent;
 }
 
 Response RequestSender::response()

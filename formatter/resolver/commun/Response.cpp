@@ -2,6 +2,7 @@
 
 #include "formatter/resolver/TemplateWrapper.h"
 #include "formatter/resolver/commun/ForwardPacket.h"
+#include "formatter/resolver/commun/UnfitReply.h"
 #include "formatter/trans/processer/Response.h"
 #include "lib/log/Log.h"
 
@@ -13,8 +14,6 @@ namespace formatter {
 namespace resolver {
 namespace commun {
 
-std::atomic<bool> Response::cancel{false};
-
 namespace {
 
 constexpr std::chrono::nanoseconds pass_pause{15000000};
@@ -24,23 +23,97 @@ std::shared_ptr<::formatter::base::Group> response_group(const std::shared_ptr<:
     return holder ? holder->response()->result() : nullptr;
 }
 
-// Keeps a loop registered while it runs; on the way out, a cancel that names this loop is
-// cleared, whichever way the loop ends, so that the other loops read normally again.
+// Keeps a loop registered with its connection while it runs; `on_exit` runs however it ends.
 class LoopScope {
 public:
-    explicit LoopScope(Response& response) : response(response), token(ForwardPacket::register_loop()) {}
+    LoopScope(Response& response, int flags, std::function<void()> on_exit)
+        : loops(response.connection->forward_packet()),
+          token(loops.register_loop(response.holder, (flags & Response::accept_reply) != 0)),
+          on_exit(std::move(on_exit))
+    {
+    }
     ~LoopScope()
     {
-        ForwardPacket::unregister_loop(token);
-        if (Response::cancel.load() && response.cancel_thread() == response.receive_thread)
-            Response::cancel.store(false);
+        loops.unregister_loop(token);
+        on_exit();
     }
     LoopScope(const LoopScope&) = delete;
     LoopScope& operator=(const LoopScope&) = delete;
 
-    Response& response;
+    ForwardPacket& loops;
     const std::uint64_t token;
+
+private:
+    std::function<void()> on_exit;
 };
+
+// The reader's turn, given back however the pass ends. It is kept until the body read is taken
+// or queued: a loop that took the turn in between would block in the read while the body it
+// waits for sits in the queue.
+class ReadTurn {
+public:
+    ReadTurn(ForwardPacket& loops, bool held) : loops(loops), held(held) {}
+    ~ReadTurn() { release(); }
+    ReadTurn(const ReadTurn&) = delete;
+    ReadTurn& operator=(const ReadTurn&) = delete;
+    void release()
+    {
+        if (held) {
+            held = false;
+            loops.read_done();
+        }
+    }
+
+private:
+    ForwardPacket& loops;
+    bool held;
+};
+
+// A queued body that a loop has claimed: handed back unchanged if the loop leaves by an exception
+// before it has used it or passed it over.
+class ClaimedEntry {
+public:
+    ClaimedEntry(ForwardPacket& loops, const ForwardPacket::Claim& claim)
+        : loops(loops), entry(claim.entry), open(claim.kind == ForwardPacket::Claim::queued)
+    {
+    }
+    ~ClaimedEntry()
+    {
+        if (open)
+            loops.release(entry);
+    }
+    ClaimedEntry(const ClaimedEntry&) = delete;
+    ClaimedEntry& operator=(const ClaimedEntry&) = delete;
+
+    bool queued() const { return open; }
+    void used()
+    {
+        if (open)
+            loops.used(entry);
+        open = false;
+    }
+    void passed_over(const std::string& id, const ::formatter::base::StringTree& data)
+    {
+        if (open)
+            loops.passed_over(entry, id, data);
+        open = false;
+    }
+
+private:
+    ForwardPacket& loops;
+    const std::uint64_t entry;
+    bool open;
+};
+
+bool accepts(const std::shared_ptr<::formatter::trans::processer::Response>& processer,
+             const ::formatter::base::StringTree& data)
+{
+    try {
+        return processer && processer->accept(data) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -48,7 +121,7 @@ Response::Response(std::shared_ptr<Connection> connection, std::shared_ptr<Forma
                    std::shared_ptr<::formatter::trans::HolderStorage> storage,
                    std::shared_ptr<::formatter::trans::TransactionHolder> holder)
     : Commun(std::move(connection), std::move(formatter), nullptr, std::move(storage), std::move(holder)),
-      cancel_target(std::make_shared<std::atomic<std::thread::id>>())
+      cancel_mark(std::make_shared<CancelMark>())
 {
     group = response_group(this->holder);
 }
@@ -65,82 +138,112 @@ std::string Response::format() const
 
 std::thread::id Response::cancel_thread() const
 {
-    return cancel_target->load();
+    return cancel_mark->thread.load();
+}
+
+bool Response::cancel_pending() const
+{
+    return cancel_mark->pending.load() && cancel_mark->thread.load() == receive_thread;
+}
+
+bool Response::fits_transaction(const std::string& id, const ::formatter::base::StringTree& data) const
+{
+    // The same id also carries requests of this transaction coming the other way (a callback
+    // request while a local call waits for its reply): those are not broken replies.
+    auto fresh = holder->create_new();
+    if (accepts(fresh->response(), data) || accepts(fresh->create_reverse()->response(), data))
+        return true;
+    auto prototype = response_storage ? response_storage->find_by_holder_id(id) : nullptr;
+    if (!prototype)
+        return false;
+    auto other = prototype->create_new();
+    return accepts(other->response(), data) || accepts(other->create_reverse()->response(), data);
 }
 
 CodePair Response::receive(int flags)
 {
     receive_thread = std::this_thread::get_id();
-    LoopScope scope(*this);
+    // A cancel that names this loop is cleared however the loop ends, so that it cannot end
+    // a later loop of this thread.
+    LoopScope scope(*this, flags, [this] {
+        if (cancel_pending())
+            cancel_mark->pending.store(false);
+    });
+    ForwardPacket& loops = scope.loops;
     std::this_thread::sleep_for(pass_pause);
     if (end_loop)
         return CodePair();
 
     for (;;) {
-        {
-            lib::thread::intercom::SemaphoreGuard guard(&ForwardPacket::sem);
-            lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - receiving", "receive");
+        lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - receiving", "receive");
+        const ForwardPacket::Claim claim =
+            loops.claim(scope.token, *connection, [this] { return cancel_pending(); });
 
-            // A lost link still lets the loop take what other loops already read and queued: a
-            // reply that arrived just before the peer closed is not lost.
-            if (!connection->is_valid() && ForwardPacket::data_queue.empty()) {
-                connection->cancel_receive();
-                return CodePair();
-            }
+        std::shared_ptr<::formatter::base::Bytes> body = claim.body;
+        if (claim.kind == ForwardPacket::Claim::cancelled) {
+            cancel_mark->pending.store(false);
+            return CodePair();
+        }
+        if (claim.kind == ForwardPacket::Claim::lost) {
+            connection->cancel_receive();
+            return CodePair();
+        }
+        ReadTurn turn(loops, claim.kind == ForwardPacket::Claim::read);
+        if (claim.kind == ForwardPacket::Claim::read)
+            body = connection->receive();
+        lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - receiving received!", "receive");
 
-            const bool cancelled = cancel.load();
-            if (cancelled && cancel_thread() == receive_thread) {
-                cancel.store(false);
-                return CodePair();
-            }
-            if (cancelled) {
-                // A cancel for another loop: wake whatever reads this connection, read nothing.
-                connection->cancel_receive();
+        ClaimedEntry claimed(loops, claim);
+        if (!body) {
+            turn.release();
+            // An empty read on a live link that no cancel of this loop explains is a wake-up
+            // left over from a cancel of another loop: read again next pass.
+            if (connection->is_valid() && !cancel_pending()) {
+                lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - wake-up without message", "receive");
             } else {
-                ForwardPacket::Entry entry = ForwardPacket::take(connection);
-                lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - receiving received!", "receive");
-                if (!entry.body) {
-                    guard.release();
-                    // An empty read on a live link that no cancel of this loop explains is a
-                    // wake-up left over from a cancel of another loop: read again next pass.
-                    const bool own_cancel = cancel.load() && cancel_thread() == receive_thread;
-                    if (connection->is_valid() && !own_cancel) {
-                        lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG - wake-up without message", "receive");
-                    } else {
-                        lib::log::Log::log(lib::log::Log::ERROR, "%s: Waaw, received message cannot be solved!",
-                                           "receive");
-                        return CodePair();
-                    }
-                } else {
-                    ::formatter::base::StringTree data;
-                    std::string id;
-                    try {
-                        data = formatter->unserialize(*entry.body);
-                        TemplateWrapper::unwrap(data, id);
-                    } catch (const std::exception&) {
-                        lib::log::Log::log(lib::log::Log::INFO,
-                                           "%s: Received message cannot be parsed. Closing connection.", "receive");
-                        guard.release();
-                        connection->close();
-                        return CodePair();
-                    }
-
-                    bool used = false;
-                    if (flags & accept_reply) {
-                        CodePair pair = try_process_transaction_response(id, data, flags, guard);
-                        if (pair)
-                            return pair;
-                    }
-                    if (flags & accept_request) {
-                        CodePair pair = try_proccess_request(id, data, flags, guard);
-                        used = static_cast<bool>(pair);
-                    }
-                    if (!used) {
-                        // The semaphore is still held here: no step accepted the message.
-                        ForwardPacket::pass_over(std::move(entry), scope.token);
-                    }
-                }
+                lib::log::Log::log(lib::log::Log::ERROR, "%s: Waaw, received message cannot be solved!", "receive");
+                return CodePair();
             }
+        } else {
+            ::formatter::base::StringTree data;
+            std::string id;
+            try {
+                data = formatter->unserialize(*body);
+                TemplateWrapper::unwrap(data, id);
+            } catch (const std::exception&) {
+                lib::log::Log::log(lib::log::Log::INFO, "%s: Received message cannot be parsed. Closing connection.",
+                                   "receive");
+                claimed.used();
+                connection->close();
+                return CodePair();
+            }
+
+            bool is_taken = false;
+            const auto take = [&] {
+                is_taken = true;
+                claimed.used();
+                turn.release();
+            };
+            if (flags & accept_reply) {
+                CodePair pair = try_process_transaction_response(id, data, flags, take);
+                if (pair)
+                    return pair;
+            }
+            if (flags & accept_request)
+                try_proccess_request(id, data, flags, take);
+            if (!is_taken) {
+                if ((flags & accept_reply) && holder && id == holder->id() && !fits_transaction(id, data)) {
+                    lib::log::Log::log(lib::log::Log::ERROR, "%s: The reply fits no message of its transaction: %s",
+                                       "receive", id.c_str());
+                    claimed.used();
+                    throw UnfitReply(id);
+                }
+                if (claimed.queued())
+                    claimed.passed_over(id, data);
+                else
+                    loops.queue(body, scope.token, id, data);
+            }
+            turn.release();
         }
         std::this_thread::sleep_for(pass_pause);
         if (end_loop)
@@ -150,28 +253,31 @@ CodePair Response::receive(int flags)
 
 void Response::receive_cancel(const std::thread::id& thread)
 {
-    cancel_target->store(thread);
-    cancel.store(true);
+    cancel_mark->thread.store(thread);
+    cancel_mark->pending.store(true);
     lib::log::Log::log(lib::log::Log::INFO, "%s: DEBUG Receive cancel called", "receive_cancel");
+    // A loop waiting for its turn looks at its cancel again; one blocked in the read wakes.
+    connection->forward_packet().wake_all();
     connection->cancel_receive();
 }
 
 CodePair Response::try_process_transaction_response(const std::string& id, const ::formatter::base::StringTree& data,
-                                                    int flags, lib::thread::intercom::SemaphoreGuard& guard)
+                                                    int flags, const std::function<void()>& taken)
 {
     if (!holder || id != holder->id())
         return CodePair();
     auto processer = holder->response();
     if (processer->accept(data) != 0)
         return CodePair();
-    guard.release();
+    taken();
+    connection->forward_packet().reply_taken(holder);
     if (flags & notify_reply)
         call_notifier(holder, processer);
     return CodePair(processer->category, processer->code);
 }
 
 CodePair Response::try_proccess_request(const std::string& id, const ::formatter::base::StringTree& data, int flags,
-                                        lib::thread::intercom::SemaphoreGuard& guard)
+                                        const std::function<void()>& taken)
 {
     auto prototype = response_storage ? response_storage->find_by_holder_id(id) : nullptr;
     if (!prototype) {
@@ -184,6 +290,7 @@ CodePair Response::try_proccess_request(const std::string& id, const ::formatter
         lib::log::Log::log(lib::log::Log::INFO, "%s: Could not accept transaction", "try_proccess_request");
         return CodePair();
     }
+    connection->forward_packet().request_seen(fresh);
     // A request that this loop could only use up unanswered (no notifier to hand it to) stays
     // queued for the loop that can answer it.
     if (!(flags & notify_request) || notifier.expired()) {
@@ -191,7 +298,7 @@ CodePair Response::try_proccess_request(const std::string& id, const ::formatter
                            "try_proccess_request");
         return CodePair();
     }
-    guard.release();
+    taken();
     call_notifier(fresh->create_reverse(), processer);
     return CodePair(processer->category, processer->code);
 }

@@ -3,9 +3,9 @@
 #include "formatter/resolver/CodePair.h"
 #include "formatter/resolver/Commun.h"
 #include "formatter/resolver/Notifier.h"
-#include "lib/thread/intercom/SemaphoreGuard.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,23 +48,23 @@ public:
 
     /// The receive loop on the calling thread (blocks): returns the pair of the accepted reply,
     /// or (-1, -1) when the connection failed, the loop was cancelled or a notifier ended it.
+    /// With the reply bit, throws UnfitReply when a message under the holder's id fits none of
+    /// the transaction's messages (the wait would otherwise never end).
     CodePair receive(int flags);
     /// Asks the loop of this response that runs on `thread` to end. Any thread.
     void receive_cancel(const std::thread::id& thread);
 
-    /// The matching step for a reply to the own holder.
+    /// The matching step for a reply to the own holder; `taken` runs once the reply is accepted,
+    /// before the notifier.
     CodePair try_process_transaction_response(const std::string& id, const ::formatter::base::StringTree& data,
-                                              int flags, lib::thread::intercom::SemaphoreGuard& guard);
-    /// The matching step for a request of the response storage.
+                                              int flags, const std::function<void()>& taken);
+    /// The matching step for a request of the response storage; `taken` runs once the request is
+    /// accepted for a notifier, before the notifier.
     CodePair try_proccess_request(const std::string& id, const ::formatter::base::StringTree& data, int flags,
-                                  lib::thread::intercom::SemaphoreGuard& guard);
+                                  const std::function<void()>& taken);
     /// Hands an accepted message to the notifier, then reads end_receive_loop().
     void call_notifier(std::shared_ptr<::formatter::trans::TransactionHolder> accepted,
                        std::shared_ptr<::formatter::trans::processer::Response> processer);
-
-    /// A cancel is pending for the thread named in the cancel_thread of the response on which
-    /// it was asked.
-    static std::atomic<bool> cancel;
 
     /// Told of accepted messages; assigned by the owner before receive().
     std::weak_ptr<Notifier> notifier;
@@ -75,10 +75,20 @@ public:
 
     /// The thread named by the last receive_cancel() on this response (or one of its copies).
     std::thread::id cancel_thread() const;
+    /// Whether a cancel is pending that names receive_thread.
+    bool cancel_pending() const;
 
 private:
+    struct CancelMark {
+        std::atomic<bool> pending{false};
+        std::atomic<std::thread::id> thread{};
+    };
+    // True when `data` under `id` (the holder's id) fits some message of the holder's
+    // transaction or of the response storage: then it is not a broken reply.
+    bool fits_transaction(const std::string& id, const ::formatter::base::StringTree& data) const;
+
     // Shared by the copies of a response, so that a cancel asked on any copy reaches the loop.
-    std::shared_ptr<std::atomic<std::thread::id>> cancel_target;
+    std::shared_ptr<CancelMark> cancel_mark;
 };
 
 } // namespace commun

@@ -7,6 +7,7 @@
 #include "formatter/resolver/Message.h"
 #include "formatter/resolver/Notifier.h"
 #include "formatter/resolver/commun/ForwardPacket.h"
+#include "formatter/resolver/commun/UnfitReply.h"
 #include "formatter/resolver/formatter/JSON.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@ bool send_raw(formatter::resolver::Connection& connection, const std::string& bo
 // Records what the loop hands over; may answer requests and end the loop.
 class Recorder : public formatter::resolver::Notifier {
 public:
+    /// Ends the loop after `end_after` notifications (0: never).
+    explicit Recorder(int end_after = 0) : end_after(end_after) {}
     bool notify() override
     {
         std::shared_ptr<formatter::trans::TransactionHolder> accepted;
@@ -93,11 +96,23 @@ public:
             }
         });
     }
-    ~Loop() { thread.join(); }
+    // A loop still running here means a test failed already: end it instead of hanging.
+    ~Loop()
+    {
+        if (!done(std::chrono::milliseconds(0))) {
+            response.receive_cancel(thread.get_id());
+            response.connection->close();
+        }
+        thread.join();
+    }
     Loop(const Loop&) = delete;
     Loop& operator=(const Loop&) = delete;
 
-    bool done(std::chrono::milliseconds within = bound) { return future.wait_for(within) == std::future_status::ready; }
+    /// Whether the loop has returned (within `within`); true once its result was taken.
+    bool done(std::chrono::milliseconds within = bound)
+    {
+        return !future.valid() || future.wait_for(within) == std::future_status::ready;
+    }
     CodePair result() { return future.get(); }
 
     Response response;
@@ -107,27 +122,22 @@ public:
     std::thread thread;
 };
 
-// True once some loop has held the receive semaphore for a while without a break: it is blocked
-// in its connection's read.
-bool semaphore_held_by_reader()
+// Waits (bounded) until a loop of `connection` has taken the reader's turn: a body sent from now
+// on is read by that loop first.
+bool reader_active(formatter::resolver::Connection& connection)
 {
-    int held = 0;
-    for (int i = 0; i < 5000; ++i) {
-        if (ForwardPacket::sem.try_wait()) {
-            ForwardPacket::sem.post();
-            held = 0;
-        } else if (++held >= 50) {
+    for (int i = 0; i < 4000; ++i) {
+        if (connection.forward_packet().reader_active())
             return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
 }
 
-bool loops_running(std::size_t count)
+bool loops_running(formatter::resolver::Connection& connection, std::size_t count)
 {
-    for (int i = 0; i < 2000; ++i) {
-        if (ForwardPacket::running_loop_count() == count)
+    for (int i = 0; i < 4000; ++i) {
+        if (connection.forward_packet().running_loop_count() == count)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -145,12 +155,8 @@ class ReceiveLoop : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        ForwardPacket::sem.wait();
-        const bool empty = ForwardPacket::data_queue.empty();
-        ForwardPacket::sem.post();
-        EXPECT_TRUE(empty) << "a message was left in the queue";
-        EXPECT_FALSE(Response::cancel.load());
-        EXPECT_EQ(0u, ForwardPacket::running_loop_count());
+        EXPECT_TRUE(link.near->forward_packet().queued().empty()) << "a message was left in the queue";
+        EXPECT_EQ(0u, link.near->forward_packet().running_loop_count());
     }
 
     ftest::Loopback link;
@@ -197,11 +203,11 @@ TEST_P(WrongLoop, HandsTheReplyToTheRightOne)
     const bool peer_closes = GetParam();
     auto begin = direct.create_request<ftest::BeginTransaction>();
     Loop wrong(begin.response(), 8);
-    ASSERT_TRUE(semaphore_held_by_reader());
+    ASSERT_TRUE(reader_active(*link.near));
 
     auto setup = direct.create_request<ftest::SetupTransaction>();
     Loop right(setup.response(), 8);
-    ASSERT_TRUE(loops_running(2));
+    ASSERT_TRUE(loops_running(*link.near, 2));
 
     // Only the loop blocked in the read can take this reply; it must hand it on.
     ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, ack)));
@@ -235,7 +241,7 @@ TEST_F(ReceiveLoop, RequestDuringAReplyWaitStaysForTheLoopThatAnswersIt)
     // accepts setup requests but has no notifier: neither may use up the requests.
     auto wait = reverse.create_request<ftest::CallTransaction>().response();
     Loop reply_wait(wait, 15);
-    ASSERT_TRUE(semaphore_held_by_reader());
+    ASSERT_TRUE(reader_active(*link.near));
 
     auto recorder = std::make_shared<Recorder>();
     auto service = direct.create_response(nullptr);
@@ -246,7 +252,7 @@ TEST_F(ReceiveLoop, RequestDuringAReplyWaitStaysForTheLoopThatAnswersIt)
     auto acceptor = reverse.create_response(nullptr);
     acceptor.notifier = acceptor_recorder;
     Loop configuration(acceptor, 14);
-    ASSERT_TRUE(loops_running(3));
+    ASSERT_TRUE(loops_running(*link.near, 3));
 
     ASSERT_TRUE(send_raw(*link.far, envelope(call_id, call_data)));
     ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, setup_data)));
@@ -271,10 +277,10 @@ TEST_F(ReceiveLoop, CancelEndsOnlyTheNamedLoop)
 {
     auto first = direct.create_request<ftest::SetupTransaction>();
     Loop cancelled(first.response(), 15);
-    ASSERT_TRUE(semaphore_held_by_reader());
+    ASSERT_TRUE(reader_active(*link.near));
     auto second = direct.create_request<ftest::BeginTransaction>();
     Loop other(second.response(), 15);
-    ASSERT_TRUE(loops_running(2));
+    ASSERT_TRUE(loops_running(*link.near, 2));
 
     cancelled.response.receive_cancel(cancelled.thread.get_id());
     ASSERT_TRUE(cancelled.done());
@@ -287,21 +293,26 @@ TEST_F(ReceiveLoop, CancelEndsOnlyTheNamedLoop)
     EXPECT_EQ(4, other.result().code);
 }
 
-TEST_F(ReceiveLoop, CancelBetweenPassesIsSeenAtTheNextPass)
+TEST_F(ReceiveLoop, CancelIsSeenAtTheNextPass)
 {
-    auto connection = std::make_shared<ftest::MemoryConnection>();
-    DirectMessage memory(connection);
-    Loop loop(memory.create_request<ftest::SetupTransaction>().response(), 15);
-    ASSERT_TRUE(loops_running(1));
-    loop.response.receive_cancel(loop.thread.get_id());
-    ASSERT_TRUE(loop.done());
-    EXPECT_FALSE(static_cast<bool>(loop.result()));
+    // Over a connection whose read never blocks (the cancel finds the loop between passes) and
+    // over the real link (the cancel finds it blocked in its read).
+    const std::shared_ptr<formatter::resolver::Connection> connections[] = {std::make_shared<ftest::MemoryConnection>(),
+                                                                            link.near};
+    for (const auto& connection : connections) {
+        DirectMessage message(connection);
+        Loop loop(message.create_request<ftest::SetupTransaction>().response(), 15);
+        ASSERT_TRUE(loops_running(*connection, 1));
+        loop.response.receive_cancel(loop.thread.get_id());
+        ASSERT_TRUE(loop.done());
+        EXPECT_FALSE(static_cast<bool>(loop.result()));
+        EXPECT_FALSE(loop.response.cancel_pending()) << "the loop cleared its cancel";
+    }
 }
 
 TEST_F(ReceiveLoop, NotifierEndsTheLoop)
 {
-    auto recorder = std::make_shared<Recorder>();
-    recorder->end_after = 1;
+    auto recorder = std::make_shared<Recorder>(1);
     auto acceptor = reverse.create_response(nullptr);
     acceptor.notifier = recorder;
     Loop loop(acceptor, 14);
@@ -329,7 +340,7 @@ TEST_F(ReceiveLoop, ClosedConnectionEndsTheLoopAndTellsTheNotifier)
     link.near->set_notifier(lost);
 
     Loop loop(direct.create_request<ftest::SetupTransaction>().response(), 15);
-    ASSERT_TRUE(semaphore_held_by_reader());
+    ASSERT_TRUE(reader_active(*link.near));
     link.far->close();
     ASSERT_TRUE(loop.done());
     EXPECT_FALSE(static_cast<bool>(loop.result()));
@@ -345,21 +356,23 @@ TEST_F(ReceiveLoop, ClosedConnectionEndsTheLoopAndTellsTheNotifier)
 
 TEST_F(ReceiveLoop, BadBodiesCloseTheConnectionOrAreQueued)
 {
+    enum Outcome { closes, ends_the_wait, passed_over };
     struct Case {
         const char* name;
         std::string body;
-        bool closes;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"not JSON", "not json", true},
-        {"cut JSON", "{\"id\":\"x\",\"data\":{", true},
-        {"no data", R"({"id":"x"})", true},
-        {"no id", R"({"data":{}})", true},
-        {"nested too deeply", std::string(100000, '['), true},
-        {"unknown id", envelope("no such transaction", setup_data), false},
-        {"unexpected keys", envelope(setup_id, R"({"type":"ack","code":"1"})"), false},
-        {"non-string leaf", envelope(setup_id, R"({"type":{"a":"b"},"ack":"ack"})"), false},
-        {"data is a text", R"({"id":"x","data":"y"})", false},
+        {"not JSON", "not json", closes},
+        {"cut JSON", "{\"id\":\"x\",\"data\":{", closes},
+        {"no data", R"({"id":"x"})", closes},
+        {"no id", R"({"data":{}})", closes},
+        {"nested too deeply", std::string(100000, '['), closes},
+        {"unknown id", envelope("no such transaction", setup_data), passed_over},
+        {"data is a text", R"({"id":"x","data":"y"})", passed_over},
+        // Under the awaited id but no message of its transaction: no reply is coming.
+        {"unexpected keys", envelope(setup_id, R"({"type":"ack","code":"1"})"), ends_the_wait},
+        {"non-string leaf", envelope(setup_id, R"({"type":{"a":"b"},"ack":"ack"})"), ends_the_wait},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,14 +381,18 @@ TEST_F(ReceiveLoop, BadBodiesCloseTheConnectionOrAreQueued)
         auto setup = message.create_request<ftest::SetupTransaction>();
         Loop loop(setup.response(), 15);
         ASSERT_TRUE(send_raw(*own.far, c.body));
-        if (c.closes) {
+        if (c.outcome == ends_the_wait) {
+            ASSERT_TRUE(loop.done());
+            EXPECT_THROW(loop.result(), formatter::resolver::commun::UnfitReply);
+            EXPECT_TRUE(own.near->is_valid());
+        } else if (c.outcome == closes) {
             ASSERT_TRUE(loop.done());
             EXPECT_FALSE(static_cast<bool>(loop.result()));
             for (int i = 0; i < 1000 && own.near->is_valid(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_FALSE(own.near->is_valid());
         } else {
-            // The stray body is passed over and dropped; the loop still gets its reply.
+            // The stray body is passed over; the loop still gets its reply.
             ASSERT_TRUE(send_raw(*own.far, envelope(setup_id, ack)));
             ASSERT_TRUE(loop.done());
             EXPECT_EQ(1, loop.result().code);
@@ -397,4 +414,229 @@ TEST_F(ReceiveLoop, LeftOverWakeUpsDoNotEndALoop)
     const CodePair pair = loop.result();
     EXPECT_EQ(0, pair.category);
     EXPECT_EQ(2, pair.code);
+}
+
+TEST_F(ReceiveLoop, UnusedBodiesAreBoundedAndReadingGoesOn)
+{
+    // A flood of bodies that no loop takes, then the reply a loop waits for: the loop still gets
+    // its reply (reading goes on), and only the newest bodies within the bounds stay queued.
+    struct Case {
+        const char* name;
+        std::size_t count;
+        std::size_t padding;
+        // Reading megabytes of JSON takes a while in the sanitized build.
+        std::chrono::seconds within;
+    };
+    const std::size_t mib = std::size_t(1) << 20;
+    const Case cases[] = {
+        {"many small bodies", ForwardPacket::max_queued_bodies + 10, 16, bound},
+        {"a few large bodies", ForwardPacket::max_queued_bytes / (4 * mib) + 1, 4 * mib, std::chrono::seconds(150)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ftest::Loopback own;
+        DirectMessage message(own.near);
+        auto setup = message.create_request<ftest::SetupTransaction>();
+        Loop loop(setup.response(), 8);
+        const std::string padding(c.padding, 'p');
+        auto stray = [&](std::size_t n) {
+            return envelope("no such transaction", R"({"n":")" + std::to_string(n) + R"(","pad":")" + padding + "\"}");
+        };
+        for (std::size_t n = 0; n < c.count; ++n)
+            ASSERT_TRUE(send_raw(*own.far, stray(n)));
+        ASSERT_TRUE(send_raw(*own.far, envelope(setup_id, ack)));
+        ASSERT_TRUE(loop.done(c.within));
+        EXPECT_EQ(1, loop.result().code);
+
+        auto& loops = own.near->forward_packet();
+        const auto queued = loops.queued();
+        ASSERT_FALSE(queued.empty());
+        EXPECT_LE(queued.size(), ForwardPacket::max_queued_bodies);
+        EXPECT_LE(loops.queued_bytes(), ForwardPacket::max_queued_bytes);
+        // The oldest went first: what stays is the newest, in order.
+        const std::size_t first = c.count - queued.size();
+        for (std::size_t i = 0; i < queued.size(); ++i)
+            ASSERT_EQ(stray(first + i), queued[i]->to_string()) << i;
+        EXPECT_GT(first, 0u);
+    }
+}
+
+TEST_F(ReceiveLoop, RequestDuringOnlyAReplyWaitWaitsForItsLoop)
+{
+    // The reply wait is the only loop when the request comes; the loop that answers requests
+    // starts only after the wait has ended.
+    auto wait = reverse.create_request<ftest::CallTransaction>().response();
+    Loop reply_wait(wait, 15);
+    ASSERT_TRUE(reader_active(*link.near));
+    ASSERT_TRUE(send_raw(*link.far, envelope(call_id, call_data)));
+    ASSERT_TRUE(send_raw(*link.far, envelope(call_id, ack)));
+    ASSERT_TRUE(reply_wait.done());
+    EXPECT_EQ(1, reply_wait.result().code);
+
+    auto recorder = std::make_shared<Recorder>(1);
+    auto service = direct.create_response(nullptr);
+    service.notifier = recorder;
+    Loop callbacks(service, 14);
+    ASSERT_TRUE(callbacks.done());
+    ASSERT_EQ(1, recorder->count.load());
+    EXPECT_EQ(call_id, recorder->ids[0]);
+}
+
+TEST_F(ReceiveLoop, ReplyReadByAnotherLoopWaitsForItsCall)
+{
+    // The reply comes before the call that sent the request starts its wait, and another loop
+    // reads it (that loop takes the request sent next, so it has passed the reply over). The
+    // reply is kept while the call goes on; once the call has ended, a late reply is dropped
+    // and the next call of the transaction gets its own.
+    for (const bool call_ended : {false, true}) {
+        SCOPED_TRACE(call_ended ? "call ended" : "call going on");
+        ftest::Loopback own;
+        DirectMessage message(own.near);
+        auto recorder = std::make_shared<Recorder>(1);
+        auto service = message.create_response(nullptr);
+        service.notifier = recorder;
+
+        auto setup = std::make_unique<formatter::resolver::commun::RequestSender>(
+            message.create_request<ftest::SetupTransaction>());
+        (*setup)["url"].set(StringValue("u"));
+        (*setup)["cache_path"].set(StringValue("/c"));
+        (*setup)["width"].set(IntValue(1));
+        (*setup)["heigth"].set(IntValue(2));
+        ASSERT_TRUE(setup->send());
+        EXPECT_FALSE(read_peer(*own.far).empty());
+        if (call_ended)
+            setup.reset();
+
+        {
+            Loop callbacks(service, 14);
+            ASSERT_TRUE(reader_active(*own.near));
+            ASSERT_TRUE(send_raw(*own.far, envelope(setup_id, ack)));
+            ASSERT_TRUE(send_raw(*own.far, envelope(call_id, call_data)));
+            ASSERT_TRUE(callbacks.done());
+            ASSERT_EQ(1, recorder->count.load());
+        }
+
+        if (call_ended) {
+            EXPECT_TRUE(own.near->forward_packet().queued().empty()) << "the late reply was dropped";
+            auto next = message.create_request<ftest::SetupTransaction>();
+            Loop wait(next.response(), 8);
+            ASSERT_TRUE(send_raw(*own.far, envelope(setup_id, R"({"type":"nack","nack":"nack"})")));
+            ASSERT_TRUE(wait.done());
+            EXPECT_EQ(2, wait.result().code);
+        } else {
+            Loop wait(setup->response(), 8);
+            ASSERT_TRUE(wait.done());
+            EXPECT_EQ(1, wait.result().code);
+        }
+        EXPECT_TRUE(own.near->forward_packet().queued().empty());
+    }
+}
+
+TEST_F(ReceiveLoop, ConnectionsDoNotWaitForEachOther)
+{
+    ftest::Loopback other;
+    DirectMessage other_message(other.near);
+
+    // A loop blocked reading one connection does not hold up a loop of another.
+    auto begin = direct.create_request<ftest::BeginTransaction>();
+    Loop blocked(begin.response(), 8);
+    ASSERT_TRUE(reader_active(*link.near));
+    auto first = other_message.create_request<ftest::SetupTransaction>();
+    Loop quick(first.response(), 8);
+    ASSERT_TRUE(send_raw(*other.far, envelope(setup_id, ack)));
+    ASSERT_TRUE(quick.done());
+    EXPECT_EQ(1, quick.result().code);
+
+    // A body that came on one connection is not taken by a loop of the other.
+    auto second = other_message.create_request<ftest::SetupTransaction>();
+    Loop waiting(second.response(), 8);
+    ASSERT_TRUE(reader_active(*other.near));
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, R"({"type":"nack","nack":"nack"})")));
+    for (int i = 0; i < 4000 && link.near->forward_packet().queued().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(1u, link.near->forward_packet().queued().size()) << "the loop of its own connection queued it";
+    EXPECT_FALSE(waiting.done(std::chrono::milliseconds(100)));
+    ASSERT_TRUE(send_raw(*other.far, envelope(setup_id, ack)));
+    ASSERT_TRUE(waiting.done());
+    EXPECT_EQ(1, waiting.result().code);
+
+    ASSERT_TRUE(send_raw(*link.far, envelope(begin_id, R"({"0":"client_end"})")));
+    ASSERT_TRUE(blocked.done());
+    EXPECT_EQ(4, blocked.result().code);
+    // The stray reply stays on its own connection; nobody there could use it.
+    ASSERT_EQ(1u, link.near->forward_packet().queued().size());
+    Loop taker(direct.create_request<ftest::SetupTransaction>().response(), 8);
+    ASSERT_TRUE(taker.done());
+    EXPECT_EQ(2, taker.result().code);
+}
+
+TEST_F(ReceiveLoop, ReplyThatFitsNoMessageEndsTheWait)
+{
+    struct Case {
+        const char* name;
+        std::string data;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"no type", R"({"code":"5","response":"x"})", false},
+        {"message without its text", R"({"type":"message","code":"5"})", false},
+        {"an extra key", R"({"type":"ack","ack":"ack","more":"x"})", false},
+        {"a request of the same transaction", call_data, true},
+    };
+    for (const int flags : {9, 15}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", flags " + std::to_string(flags));
+            ftest::Loopback own;
+            ReverseMessage message(own.near);
+            auto call = message.create_request<ftest::CallTransaction>();
+            Loop wait(call.response(), flags);
+            ASSERT_TRUE(send_raw(*own.far, envelope(call_id, c.data)));
+            if (!c.fits) {
+                ASSERT_TRUE(wait.done());
+                EXPECT_THROW(wait.result(), formatter::resolver::commun::UnfitReply);
+                EXPECT_TRUE(own.near->forward_packet().queued().empty());
+                continue;
+            }
+            // Not a reply: the wait goes on and takes the reply that follows.
+            ASSERT_TRUE(send_raw(*own.far, envelope(call_id, ack)));
+            ASSERT_TRUE(wait.done());
+            EXPECT_EQ(1, wait.result().code);
+        }
+    }
+}
+
+TEST_F(ReceiveLoop, RequestAnsweredThroughARequestSenderStaysARequest)
+{
+    // An answer sent through a request sender (over a holder of the answering side's view) looks
+    // like a request whose "reply" has the request's shape; a later request of that kind is
+    // still kept for the loop that answers requests, not dropped as a reply nobody waits for.
+    auto recorder = std::make_shared<Recorder>(1);
+    auto service = direct.create_response(nullptr);
+    service.notifier = recorder;
+    {
+        Loop callbacks(service, 14);
+        ASSERT_TRUE(send_raw(*link.far, envelope(call_id, call_data)));
+        ASSERT_TRUE(callbacks.done());
+    }
+    {
+        auto answer = direct.create_request(std::make_shared<ConcreteTransactionHolder<ftest::CallTransaction>>());
+        answer.as<formatter::parser::modifier::OneOf<>>().choose<ftest::Yes>();
+        ASSERT_TRUE(answer.send());
+        EXPECT_EQ(envelope(call_id, ack), read_peer(*link.far));
+        recorder->holder.reset();
+    }
+
+    auto setup = direct.create_request<ftest::SetupTransaction>();
+    Loop wait(setup.response(), 8);
+    ASSERT_TRUE(reader_active(*link.near));
+    ASSERT_TRUE(send_raw(*link.far, envelope(call_id, R"({"function_name":"g","argument":"b"})")));
+    ASSERT_TRUE(send_raw(*link.far, envelope(setup_id, ack)));
+    ASSERT_TRUE(wait.done());
+    EXPECT_EQ(1, wait.result().code);
+
+    auto second = std::make_shared<Recorder>(1);
+    service.notifier = second;
+    Loop callbacks(service, 14);
+    ASSERT_TRUE(callbacks.done());
+    ASSERT_EQ(1, second->count.load());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -16,30 +17,41 @@ namespace {
 
 using formatter::trans::holder::ConcreteTransactionHolder;
 
-// The four transaction ids as they must appear in the "id" member of every envelope.
-const std::string ID_CONFIG =
-        "formatter::trans::Transaction<zeph::protocol::temp::Config, "
-        "formatter::trans::complex::ConcreteComplex<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
-        "0, 2>, "
-        "formatter::parser::modifier::OneOf<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
-        "0, 2>, formatter::trans::item::ConcreteItem<zeph::protocol::temp::ACK, 1, 1> > > >";
-const std::string ID_START =
-        "formatter::trans::Transaction<zeph::protocol::temp::ClientStart, "
-        "formatter::trans::item::ConcreteItem<zeph::protocol::temp::ClientEnd, 1, 4> >";
-const std::string ID_CALLBACK =
-        "formatter::trans::Transaction<formatter::trans::complex::ConcreteComplex<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NotFound, "
-        "0, 0>, "
-        "formatter::parser::modifier::OneOf<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
-        "0, 2>, formatter::trans::item::ConcreteItem<zeph::protocol::temp::NotFound, 0, 0>, "
-        "formatter::trans::item::ConcreteItem<zeph::protocol::temp::Message, 1, 3>, "
-        "formatter::trans::item::ConcreteItem<zeph::protocol::temp::ACK, 1, 1> > >, "
-        "zeph::protocol::temp::RemoteCallback>";
-const std::string ID_ERROR =
-        "formatter::trans::Transaction<formatter::trans::complex::ConcreteComplex<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
-        "0, 2>, "
-        "formatter::parser::modifier::OneOf<formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, "
-        "0, 2>, formatter::trans::item::ConcreteItem<zeph::protocol::temp::ACK, 1, 1> > >, "
-        "zeph::protocol::temp::Error>";
+// The transaction ids as they must appear in the "id" member of every envelope, put together
+// here from their parts the way a reader of the wire would write them down (the demangler
+// separates two closing brackets with a blank).
+std::string templ(const std::string& name, const std::vector<std::string>& arguments) {
+    std::string text = name + "<";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        text += (i ? ", " : "") + arguments[i];
+    }
+    return text + (text.back() == '>' ? " >" : ">");
+}
+
+std::string item(const std::string& message, int category, int code) {
+    return templ("formatter::trans::item::ConcreteItem",
+                 {"zeph::protocol::temp::" + message, std::to_string(category), std::to_string(code)});
+}
+
+std::string complex(const std::string& fallback, const std::vector<std::string>& alternatives) {
+    return templ("formatter::trans::complex::ConcreteComplex",
+                 {fallback, templ("formatter::parser::modifier::OneOf", alternatives)});
+}
+
+std::string transaction(const std::string& first, const std::string& second) {
+    return templ("formatter::trans::Transaction", {first, second});
+}
+
+const std::string NACK = item("NACK", 0, 2);
+const std::string ACK = item("ACK", 1, 1);
+const std::string TWO_WAY = complex(NACK, {NACK, ACK});
+const std::string FOUR_WAY =
+        complex(item("NotFound", 0, 0), {NACK, item("NotFound", 0, 0), item("Message", 1, 3), ACK});
+
+const std::string ID_CONFIG = transaction("zeph::protocol::temp::Config", TWO_WAY);
+const std::string ID_START = transaction("zeph::protocol::temp::ClientStart", item("ClientEnd", 1, 4));
+const std::string ID_CALLBACK = transaction(FOUR_WAY, "zeph::protocol::temp::RemoteCallback");
+const std::string ID_ERROR = transaction(TWO_WAY, "zeph::protocol::temp::Error");
 
 template <class Transaction>
 std::string id_of() {
@@ -49,10 +61,11 @@ std::string id_of() {
 } // namespace
 
 TEST(ProtocolCatalogue, WireIdsAreExactTexts) {
-    EXPECT_EQ(ID_CONFIG.size(), 357u);
-    EXPECT_EQ(ID_START.size(), 142u);
-    EXPECT_EQ(ID_CALLBACK.size(), 519u);
-    EXPECT_EQ(ID_ERROR.size(), 355u);
+    // The lengths the peer's side relies on, of the ids the code computes.
+    EXPECT_EQ(id_of<zeph::protocol::ConfigTransaction>().size(), 357u);
+    EXPECT_EQ(id_of<zeph::protocol::ClientStartTransaction>().size(), 142u);
+    EXPECT_EQ(id_of<zeph::protocol::CallbackTransaction>().size(), 519u);
+    EXPECT_EQ(id_of<zeph::protocol::ErrorTransaction>().size(), 355u);
 
     EXPECT_EQ(id_of<zeph::protocol::ConfigTransaction>(), ID_CONFIG);
     EXPECT_EQ(id_of<zeph::protocol::ClientStartTransaction>(), ID_START);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -65,6 +67,20 @@ int reap(pid_t pid, std::chrono::seconds limit) {
     return -1;
 }
 
+// Waits (bounded) until the process `pid` is asleep in the kernel ("S" in /proc/<pid>/stat).
+bool asleep(pid_t pid) {
+    for (int i = 0; i < 3000; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 struct NameCase {
     std::string address;
     unsigned int port;
@@ -107,13 +123,26 @@ TEST(StartupSync, ClientWaitingFirstIsReleasedByTheProgramsPost) {
     const std::string name = StartupSync::make_name("127.0.0.1", port);
     bip::named_semaphore::remove(name.c_str());
 
-    const pid_t client = spawn([port] {
+    // The client tells over a pipe that it has made the name and goes straight into its wait;
+    // once it is asleep after that, it is blocked in the wait.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t client = spawn([port, &ready] {
         StartupSync sync("127.0.0.1", port);
+        const char made = sync.is_valid() ? 'y' : 'n';
+        if (write(ready[1], &made, 1) != 1) {
+            return 101;
+        }
         return sync.wait();
     });
     ASSERT_GT(client, 0);
-    // Give the client time to create the name and start waiting before the program appears.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(ready[1]);
+    char made = 0;
+    ASSERT_EQ(read(ready[0], &made, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(made, 'y');
+    ASSERT_TRUE(name_exists(name)) << "the client came first and made the name";
+    ASSERT_TRUE(asleep(client));
 
     StartupSync program("127.0.0.1", port);
     ASSERT_TRUE(program.is_valid());

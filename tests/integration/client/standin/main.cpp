@@ -22,7 +22,8 @@
 //                            the link is closed afterwards
 //
 // LocalCallback functions: "echo" (Message 200 with the argument), "ack", "nack", "silent" (no
-// answer), "notype" (a reply without "type", which no reply template takes), "http_request"
+// answer), "notype" (a reply without "type", which no reply template takes), "oddtype" (a reply
+// whose "type" names no reply kind: {"type":"surprise"}), "http_request"
 // (Message 200 "200|text/html|<path>"), "raw" (the argument itself as the reply body); any other
 // name gets NotFound.
 #include "WireIds.h"
@@ -231,6 +232,10 @@ void answer_local_call(Link& link, const Message& message)
         ptree data;
         data.put("code", "1");
         data.put("response", "x");
+        link.send(standin::id_callback, data);
+    } else if (name == "oddtype") {
+        ptree data;
+        data.put("type", "surprise");
         link.send(standin::id_callback, data);
     } else if (name != "silent")
         link.send(standin::id_callback, reply_of("not_found"));
