@@ -9,19 +9,6 @@
 #include <optional>
 #include <string>
 
-namespace {
-
-local_callback_request_t request_for(const char* name, const char* argument)
-{
-    local_callback_request_t request;
-    local_callback_init(&request, nullptr);
-    std::snprintf(request.function_name, sizeof(request.function_name), "%s", name);
-    request.argument = argument;
-    return request;
-}
-
-} // namespace
-
 class LocalCallReply : public ClientFixture {
 protected:
     /// local_callback on another thread, waited for with a bound: a call that does not return
