@@ -11,6 +11,24 @@ void Packets::push(const Packet& packet)
     items.push_back(packet);
 }
 
+std::vector<std::size_t> Packets::push_bounded(const Packet& packet, std::size_t max_count, std::size_t max_bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    items.push_back(packet);
+    std::size_t bytes = 0;
+    for (const Packet& item : items)
+        bytes += item.data->size();
+    std::vector<std::size_t> dropped;
+    while (items.size() > 1 && (items.size() > max_count || bytes > max_bytes)) {
+        const std::size_t size = items.front().data->size();
+        dropped.push_back(size);
+        bytes -= size;
+        items.pop_front();
+        front_offset = 0;
+    }
+    return dropped;
+}
+
 Packet Packets::pop()
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace lib {
 namespace net {
@@ -19,6 +20,10 @@ public:
 
     /// Appends at the back.
     void push(const Packet& packet);
+    /// Appends at the back, then drops the oldest packets while more than `max_count` packets or
+    /// more than `max_bytes` bytes are queued; the packet just appended is always kept.
+    /// Returns the sizes of the dropped packets, oldest first.
+    std::vector<std::size_t> push_bounded(const Packet& packet, std::size_t max_count, std::size_t max_bytes);
     /// Removes and returns the front packet; throws std::out_of_range when empty.
     Packet pop();
     /// Moves the front packet into `packet` when there is one.

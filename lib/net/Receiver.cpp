@@ -1,5 +1,7 @@
 #include "lib/net/Receiver.h"
 
+#include "lib/log/Log.h"
+
 namespace lib {
 namespace net {
 
@@ -10,9 +12,15 @@ std::shared_ptr<Packets> Receiver::get_packets()
     return packets;
 }
 
+constexpr std::size_t Receiver::max_queued_bodies;
+constexpr std::size_t Receiver::max_queued_bytes;
+
 void Receiver::push_packet(const Packet& packet)
 {
-    packets->push(packet);
+    // Runs on the event-loop thread; reading goes on whatever the queue holds.
+    for (std::size_t size : packets->push_bounded(packet, max_queued_bodies, max_queued_bytes))
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: Too many unread messages are waiting, dropping the oldest (%zu bytes)",
+                           "push_packet", size);
 }
 
 } // namespace net

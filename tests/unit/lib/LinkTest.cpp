@@ -3,6 +3,7 @@
 
 #include "LoopbackFixture.h"
 
+#include "lib/net/Receiver.h"
 #include "lib/net/tcp/Client.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -206,5 +207,57 @@ TEST_F(Link, BodyArrivingOneByteAtATimeCostsAboutItsOwnSize)
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_TRUE(*bodies[0].data == *body);
 }
+
+// A peer floods the link with bodies that nobody takes: the queue keeps at most its bound, by count
+// or by bytes, dropping the oldest, and reading goes on, so the newest body is always there.
+struct Flood {
+    const char* name;
+    std::size_t bodies;
+    std::size_t body_size;
+};
+
+class LinkFlood : public LoopbackTest, public ::testing::WithParamInterface<Flood> {};
+
+TEST_P(LinkFlood, UnreadBodiesAreBoundedAndTheNewestKept)
+{
+    const Flood flood = GetParam();
+    auto raw = raw_client();
+    auto accepted = accept_next();
+    auto writing = std::async(std::launch::async, [&] {
+        for (std::size_t i = 0; i < flood.bodies; ++i) {
+            std::string body = std::to_string(i) + ":";
+            body.resize(std::max(body.size(), flood.body_size), 'f');
+            write_all(raw, framed(body));
+        }
+    });
+    ASSERT_EQ(writing.wait_for(120s), std::future_status::ready);
+    writing.get();
+    std::size_t notified = 0;
+    while (notified < flood.bodies && accepted.notified->wait_for_order(30000ms))
+        ++notified;
+    ASSERT_EQ(notified, flood.bodies);
+
+    std::vector<Packet> queued;
+    Packet packet;
+    while (accepted.queue->try_pop(packet))
+        queued.push_back(packet);
+    std::size_t bytes = 0;
+    for (const Packet& body : queued)
+        bytes += body.data->size();
+    EXPECT_LE(queued.size(), lib::net::Receiver::max_queued_bodies);
+    EXPECT_LE(bytes, lib::net::Receiver::max_queued_bytes);
+    ASSERT_FALSE(queued.empty());
+    EXPECT_LT(queued.size(), flood.bodies) << "nothing was dropped";
+    const std::string newest = std::to_string(flood.bodies - 1) + ":";
+    EXPECT_EQ(queued.back().data->to_string().substr(0, newest.size()), newest);
+    // The oldest were dropped, the ones kept are the latest in their order.
+    const std::string first = std::to_string(flood.bodies - queued.size()) + ":";
+    EXPECT_EQ(queued.front().data->to_string().substr(0, first.size()), first);
+    EXPECT_TRUE(accepted.connection->is_connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, LinkFlood,
+                         ::testing::Values(Flood{"ByCount", 1500, 16}, Flood{"ByBytes", 300, std::size_t(256) << 10}),
+                         [](const ::testing::TestParamInfo<Flood>& info) { return std::string(info.param.name); });
 
 } // namespace
