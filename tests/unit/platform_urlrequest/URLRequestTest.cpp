@@ -297,6 +297,15 @@ TEST_F(URLRequest, HttpErrorStatusIsASuccessfulRequest) {
   EXPECT_EQ(client->body, "<h1>missing</h1>");
 }
 
+TEST_F(URLRequest, BodyCutShortOfItsLengthFails) {
+  CefRefPtr<Client> client = new Client();
+  create(get(server.url("/short")), client);
+  ASSERT_TRUE(client->wait());
+  EXPECT_EQ(client->status, UR_FAILED);
+  EXPECT_EQ(client->error, ERR_CONNECTION_CLOSED);
+  EXPECT_EQ(client->body, "short");
+}
+
 TEST_F(URLRequest, FailuresCompleteWithUrFailedAndNeverHang) {
   struct Case {
     std::string url;
