@@ -2,11 +2,10 @@
 // and, in a second run, without any Secret Service.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
+#include "TestKeyring.h"
 #include "browser/helper/Credentials.h"
 #include "security/Security.h"
 
@@ -25,26 +24,6 @@ OSStatus find(const std::string& service, const std::string& account) {
                                           nullptr);
 }
 
-// Waits until the private keyring takes items: on a loaded machine its default collection may
-// appear a moment after the daemon answers. The status of the last attempt.
-OSStatus wait_for_keyring() {
-    const std::string probe = "tavrin keyring probe";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    OSStatus status = errSecNotAvailable;
-    while (std::chrono::steady_clock::now() < until) {
-        SecKeychainItemRef item = nullptr;
-        status = SecKeychainAddGenericPassword(nullptr, static_cast<UInt32>(probe.size()), probe.data(), 1, "p", 1,
-                                               "p", &item);
-        if (status == errSecSuccess) {
-            SecKeychainItemDelete(item);
-            CFRelease(item);
-            return status;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return status;
-}
-
 // Each test starts without items of its services.
 class CredentialsStore : public ::testing::Test {
 protected:
@@ -52,17 +31,10 @@ protected:
         if (no_service_run()) {
             GTEST_SKIP() << "this run has no Secret Service";
         }
-        static const OSStatus keyring = wait_for_keyring();
+        static const OSStatus keyring = tavrin::test::wait_for_keyring();
         ASSERT_EQ(keyring, errSecSuccess) << "the test keyring never took an item";
-        for (const std::string& service : {kService, kOther}) {
-            SecKeychainItemRef item = nullptr;
-            while (SecKeychainFindGenericPassword(nullptr, static_cast<UInt32>(service.size()), service.data(), 0,
-                                                  nullptr, nullptr, nullptr, &item) == errSecSuccess) {
-                ASSERT_EQ(SecKeychainItemDelete(item), errSecSuccess);
-                CFRelease(item);
-                item = nullptr;
-            }
-        }
+        ASSERT_TRUE(tavrin::test::delete_items(kService));
+        ASSERT_TRUE(tavrin::test::delete_items(kOther));
     }
 };
 

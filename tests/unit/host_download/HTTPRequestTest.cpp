@@ -1,8 +1,12 @@
-// The "http_request" function against a local HTTP server, with the engine's URL requests running.
+// The "http_request" function against a local HTTP server, with the engine's URL requests running;
+// in a second run (TAVRIN_DOWNLOAD_PROXY_RUN) through tinyproxy with basic authentication, whose
+// credentials come from the private keyring.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 
 #include <cctype>
 #include <chrono>
@@ -13,10 +17,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <boost/filesystem.hpp>
 
 #include "LocalHttpServer.h"
+#include "TestKeyring.h"
+#include "browser/helper/Credentials.h"
 #include "browser/BrowserSession.h"
 #include "browser/callback/HTTPRequest.h"
 #include "browser/callback/HTTPRequestClient.h"
@@ -32,12 +39,69 @@ namespace {
 
 constexpr auto kLimit = std::chrono::seconds(60);
 
+const std::string kProxyService = "Corvantis / Proxy Credentials";
+
+bool proxy_run() { return std::getenv("TAVRIN_DOWNLOAD_PROXY_RUN") != nullptr; }
+
+// tinyproxy on a free loopback port with `BasicAuth user password`, configured in a temp dir.
+class Tinyproxy {
+public:
+    bool start() {
+        dir = fs::temp_directory_path() / fs::unique_path("host-download-proxy-%%%%-%%%%");
+        fs::create_directory(dir);
+        port = LocalHttpServer::unused_port();
+        const std::string config = (dir / "tinyproxy.conf").string();
+        std::ofstream(config) << "Port " << port
+                              << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
+                                 "BasicAuth user password\nDisableViaHeader Yes\nLogLevel Critical\n";
+        pid = fork();
+        if (pid == 0) {
+            execlp("tinyproxy", "tinyproxy", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ready once it accepts connections.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            if (LocalHttpServer::accepts(port)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+        if (!dir.empty()) {
+            fs::remove_all(dir);
+        }
+    }
+    int port = 0;
+
+private:
+    fs::path dir;
+    pid_t pid = 0;
+};
+
+Tinyproxy proxy;
+
 // Loads the framework from the bundle tree and starts the engine once for all tests.
 class Engine : public ::testing::Environment {
 public:
     void SetUp() override {
-        unsetenv("http_proxy");
-        unsetenv("HTTP_PROXY");
+        if (proxy_run()) {
+            ASSERT_TRUE(proxy.start());
+            // Before the engine starts, so that the system proxy resolver sees it from the first use.
+            setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port)).c_str(), 1);
+            unsetenv("no_proxy");
+            unsetenv("NO_PROXY");
+        } else {
+            unsetenv("http_proxy");
+            unsetenv("HTTP_PROXY");
+        }
         unsetenv(HTTPRequest::referrer_variable);
         ASSERT_EQ(cef_load_library(TAVRIN_TEST_FRAMEWORK), 1);
         static char name[] = "host_download_test";
@@ -45,7 +109,10 @@ public:
         CefSettings settings;
         ASSERT_TRUE(CefInitialize(CefMainArgs(1, argv), settings, nullptr, nullptr));
     }
-    void TearDown() override { CefShutdown(); }
+    void TearDown() override {
+        CefShutdown();
+        proxy.stop();
+    }
 };
 
 const ::testing::Environment* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
@@ -74,6 +141,9 @@ size_t entries(const fs::path& dir) {
 class Download : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (proxy_run() != through_proxy()) {
+            GTEST_SKIP() << "runs in the other process";
+        }
         cache = fs::temp_directory_path() / fs::unique_path("host-download-%%%%-%%%%");
         fs::create_directory(cache);
         session = std::make_shared<BrowserSession>();
@@ -102,6 +172,7 @@ protected:
     }
 
     fs::path dir() const { return cache / "http_request"; }
+    virtual bool through_proxy() const { return false; }
 
     LocalHttpServer server;
     fs::path cache;
@@ -312,6 +383,16 @@ TEST_F(Download, UnreachableServerAndBrokenTransfersAnswerSeven) {
     EXPECT_EQ(entries(dir()), 0u);
 }
 
+TEST_F(Download, ServerChallengeIsDeclinedEvenWithStoredCredentials) {
+    ASSERT_EQ(tavrin::test::wait_for_keyring(), errSecSuccess);
+    ASSERT_TRUE(zeph::browser::helper::Credentials::write(kProxyService, "user", "password"));
+    const Outcome outcome = call("GET|" + server.url("/auth"));
+    EXPECT_TRUE(tavrin::test::delete_items(kProxyService));
+    EXPECT_EQ(outcome.kind, 3);
+    EXPECT_EQ(outcome.code, 6);
+    EXPECT_EQ(outcome.out, "");
+}
+
 TEST_F(Download, ServerThatStopsSendingFailsAfterTheIdleLimit) {
     const auto impatient = std::make_shared<HTTPRequest>(session, std::chrono::milliseconds(1000));
     const Outcome outcome = call("GET|" + server.url("/stall"), impatient);
@@ -343,6 +424,46 @@ TEST_F(Download, CancelEndsTheRunningDownloadAndRefusesLaterCalls) {
     EXPECT_EQ(later.kind, 3);
     EXPECT_EQ(later.code, 9);
     EXPECT_EQ(server.requests().size(), seen);
+}
+
+class ProxyDownload : public Download {
+protected:
+    void SetUp() override {
+        Download::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        static const OSStatus keyring = tavrin::test::wait_for_keyring();
+        ASSERT_EQ(keyring, errSecSuccess) << "the test keyring never took an item";
+        ASSERT_TRUE(tavrin::test::delete_items(kProxyService));
+    }
+    bool through_proxy() const override { return true; }
+};
+
+TEST_F(ProxyDownload, WithoutStoredCredentialsAnswersTwo) {
+    const Outcome outcome = call("GET|" + server.url("/hello"));
+    EXPECT_EQ(outcome.kind, 3);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ProxyDownload, StoredCredentialsPassTheProxy) {
+    ASSERT_TRUE(zeph::browser::helper::Credentials::write(kProxyService, "user", "password"));
+    const Outcome outcome = call("GET|" + server.url("/hello"));
+    ASSERT_EQ(outcome.code, 1) << outcome.out;
+    const std::string prefix = "200|text/plain|";
+    ASSERT_EQ(outcome.out.compare(0, prefix.size(), prefix), 0) << outcome.out;
+    EXPECT_EQ(read_file(outcome.out.substr(prefix.size())), "hello world");
+}
+
+TEST_F(ProxyDownload, RefusedCredentialsEndTheDownloadCancelled) {
+    // tinyproxy refuses wrong credentials with 401, which is a server's challenge: declined.
+    ASSERT_TRUE(zeph::browser::helper::Credentials::write(kProxyService, "user", "wrong"));
+    const Outcome outcome = call("GET|" + server.url("/hello"));
+    EXPECT_EQ(outcome.code, 6);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(DownloadFileName, FortyCharactersOfDigitsAndLetters) {
