@@ -195,6 +195,10 @@ TEST_F(Download, StatusOkSavesTheBodyUnderARandomFortyCharacterName) {
     }
     EXPECT_EQ(read_file(saved), "hello world");
     EXPECT_EQ(entries(dir()), 1u);
+    // Downloads are the user's own.
+    struct stat info {};
+    ASSERT_EQ(stat(saved.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // A second download gets a file of its own.
     const Outcome again = call("GET|" + server.url("/hello"));
