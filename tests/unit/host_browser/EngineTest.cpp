@@ -1,0 +1,209 @@
+// The handlers inside the real engine under Xvfb: a "client" page with its style sheet, image and
+// script served from the working directory into a window of the window layer whose title follows
+// the page, and the life-span handler's close sequences with the engine's UI thread and loop.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Doubles.h"
+#include "EngineFixture.h"
+#include "Loopback.h"
+#include "StdoutCapture.h"
+#include "appkit/AppKit.h"
+#include "browser/BrowserAction.h"
+#include "browser/BrowserSession.h"
+#include "browser/zcef/Client.h"
+#include "browser/zcef/LifeSpanHandler.h"
+#include "browser/zcef/scheme/ClientSchemeHandler.h"
+#include "browser/zcef/scheme/ClientSchemeHandlerFactory.h"
+#include "include/cef_scheme.h"
+
+namespace host_browser_test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform_cef_test::run_until;
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override { platform_cef_test::start_engine(); }
+    void TearDown() override { platform_cef_test::stop_engine(); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment());
+
+/// True when CefRunMessageLoop returns by itself, that is when a quit is pending (bounded: a
+/// watchdog ends the loop after 30 s and the answer is false).
+bool quit_was_asked() {
+    std::atomic<bool> watchdog{false};
+    guint timer = g_timeout_add_seconds(30, [](gpointer flag) -> gboolean {
+        static_cast<std::atomic<bool>*>(flag)->store(true);
+        CefQuitMessageLoop();
+        return G_SOURCE_REMOVE;
+    }, &watchdog);
+    CefRunMessageLoop();
+    if (!watchdog) g_source_remove(timer);
+    return !watchdog;
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+TEST(HostEngineTest, ClientPageWithStyleImageAndScriptRetitlesItsWindow) {
+    char name[] = "/tmp/tavrin-host-engine-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path work = name;
+    write_file(work / "resources/pages/test.html",
+               "<html><head><title>loading</title><link rel=stylesheet href='../style/page.css'>"
+               "<script src='../scripts/page.js'></script></head><body>"
+               "<img id=pic src='../images/dot.svg'>"
+               "<script>window.onload = function() {"
+               " var pic = document.getElementById('pic');"
+               " document.title = [getComputedStyle(document.body).color, pic.naturalWidth > 0 ? 'image' : 'no image',"
+               "   window.scriptRan ? 'script' : 'no script'].join('|'); };</script></body></html>");
+    write_file(work / "resources/style/page.css", "body { color: rgb(1, 2, 3); }");
+    write_file(work / "resources/scripts/page.js", "window.scriptRan = true;");
+    write_file(work / "resources/images/dot.svg",
+               "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>");
+    const fs::path saved = fs::current_path();
+    fs::current_path(work);
+
+    ASSERT_TRUE(CefRegisterSchemeHandlerFactory(zeph::browser::zcef::scheme::ClientSchemeHandler::scheme, "",
+                                                new zeph::browser::zcef::scheme::ClientSchemeHandlerFactory()));
+    auto session = std::make_shared<zeph::browser::BrowserSession>();
+    CefRefPtr<zeph::browser::zcef::Client> client = new zeph::browser::zcef::Client(session, false);
+    auto window = std::make_shared<NSWindow>(NSSize{640, 480});
+    window->setTitle("ZEPH");
+    window->orderFront(nullptr);
+    CefWindowInfo info;
+    info.SetAsChild(window->contentView()->handle(), 0, 0, 640, 480);
+    CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(
+        info, client, "client:///resources/pages/test.html", platform_cef_test::browser_settings(), nullptr, nullptr);
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(client->get_life_span_handler()->get_browser_list()->browsers().size(), 1u);
+
+    const std::string expected = "rgb(1, 2, 3)|image|script";
+    EXPECT_TRUE(run_until([&] { return window->title() == expected; }, 60)) << window->title();
+
+    // The last browser closes: the closing flag is set, the list empties and the loop is asked to quit.
+    browser->GetHost()->CloseBrowser(false);
+    EXPECT_TRUE(client->get_life_span_handler()->is_closing());
+    EXPECT_TRUE(run_until([&] { return client->get_life_span_handler()->get_browser_list()->browsers().empty(); }, 30));
+    EXPECT_TRUE(quit_was_asked());
+
+    CefClearSchemeHandlerFactories();
+    fs::current_path(saved);
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+}
+
+/// The life-span handler with stand-in browsers over a real loopback session connection.
+class LifeSpanSequence : public ::testing::Test {
+protected:
+    LifeSpanSequence() : session(std::make_shared<zeph::browser::BrowserSession>()), router(new FakeRouter()) {
+        session->connection = zeph::protocol::connection::ServerConnection(link.near);
+        handler = new zeph::browser::zcef::LifeSpanHandler(router, session);
+    }
+
+    ftest::Loopback link;
+    std::shared_ptr<zeph::browser::BrowserSession> session;
+    CefRefPtr<FakeRouter> router;
+    CefRefPtr<zeph::browser::zcef::LifeSpanHandler> handler;
+};
+
+class Deferred : public zeph::browser::action::Callback {
+public:
+    int call(CefRefPtr<CefBrowser>) override { return 0; }
+};
+
+TEST_F(LifeSpanSequence, CreationPairsOnlyMainBrowsersAndAsksEveryOneForProxyDetection) {
+    auto registry = zeph::browser::BrowserAction::instance()->get_registry();
+    auto deferred = std::make_shared<Deferred>();
+    registry->deffer_callback_after_created(zeph::browser::action::BEFORE_CLOSE, deferred);
+    CefRefPtr<FakeBrowser> popup = new FakeBrowser(71, true);
+    CefRefPtr<FakeBrowser> main = new FakeBrowser(72);
+    handler->OnAfterCreated(popup);
+    EXPECT_EQ(deferred->get_deffer_browser(), nullptr) << "a popup takes no deferred action";
+    handler->OnAfterCreated(main);
+    EXPECT_EQ(deferred->get_deffer_browser().get(), main.get());
+    EXPECT_EQ(registry->get_callback_for(zeph::browser::action::BEFORE_CLOSE, 72), deferred);
+    EXPECT_EQ(handler->get_browser_list()->browsers().size(), 2u);
+    for (CefRefPtr<FakeBrowser> browser : {popup, main}) {
+        EXPECT_EQ(browser->host->context->names, (std::vector<std::string>{"proxy"}));
+        EXPECT_EQ(browser->host->context->modes, (std::vector<std::string>{"auto-detect"}));
+    }
+    registry->delete_callback(zeph::browser::action::BrowserId(72));
+}
+
+TEST_F(LifeSpanSequence, RefusedProxyPreferenceIsOneErrorLineWithTheWholeText) {
+    CefRefPtr<FakeBrowser> browser = new FakeBrowser(81);
+    browser->host->context->refusal = "mode \xC3\xA4 is not supported here";
+    lib_test::StdoutCapture capture;
+    handler->enable_proxy_for(browser);
+    const std::string log = capture.stop();
+    EXPECT_NE(log.find("enable_proxy_for: Can not set proxy. mode \xC3\xA4 is not supported here"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Proxy autodetect enabled"), std::string::npos);
+}
+
+TEST_F(LifeSpanSequence, MainThenPopupClosingEndsTheLinkAndTheLoopOnlyAtTheLast) {
+    CefRefPtr<FakeBrowser> main = new FakeBrowser(91);
+    CefRefPtr<FakeBrowser> popup = new FakeBrowser(92, true);
+    handler->OnAfterCreated(main);
+    handler->OnAfterCreated(popup);
+
+    EXPECT_FALSE(handler->DoClose(main));
+    EXPECT_TRUE(session->connection.is_valid()) << "two browsers listed: the link stays";
+    handler->OnBeforeClose(main);
+    EXPECT_EQ(handler->get_browser_list()->browsers().size(), 1u);
+
+    EXPECT_FALSE(handler->DoClose(popup));
+    EXPECT_FALSE(session->connection.is_valid());
+    EXPECT_TRUE(handler->is_closing());
+    handler->OnBeforeClose(popup);
+    EXPECT_TRUE(handler->get_browser_list()->browsers().empty());
+    EXPECT_EQ(router->before_close, (std::vector<int>{91, 92}));
+    EXPECT_TRUE(quit_was_asked());
+
+    // A second OnBeforeClose removes nothing and, with the list empty, asks to quit again.
+    handler->OnBeforeClose(popup);
+    EXPECT_TRUE(quit_was_asked());
+}
+
+TEST_F(LifeSpanSequence, CloseAllOnTheUiThreadAsksEveryBrowserInOrder) {
+    lib_test::StdoutCapture empty;
+    handler->close_all_browsers(false);
+    const std::string log = empty.stop();
+    EXPECT_NE(log.find("close_all_browsers: Closing all browsers"), std::string::npos);
+    EXPECT_EQ(log.find("Closing browser"), std::string::npos);
+
+    CefRefPtr<FakeBrowser> first = new FakeBrowser(101);
+    CefRefPtr<FakeBrowser> second = new FakeBrowser(102);
+    handler->get_browser_list()->browsers().push_back(first);
+    handler->get_browser_list()->browsers().push_back(second);
+    handler->close_all_browsers(false);
+    EXPECT_EQ(first->host->closes, (std::vector<bool>{false}));
+    EXPECT_EQ(second->host->closes, (std::vector<bool>{false}));
+}
+
+TEST_F(LifeSpanSequence, CloseAllFromAnotherThreadIsDoneOnTheUiThread) {
+    CefRefPtr<FakeBrowser> browser = new FakeBrowser(111);
+    handler->get_browser_list()->browsers().push_back(browser);
+    std::thread other([&] { handler->close_all_browsers(false); });
+    other.join();
+    EXPECT_TRUE(browser->host->closes.empty()) << "nothing is closed off the UI thread";
+    EXPECT_TRUE(run_until([&] { return !browser->host->closes.empty(); }, 30));
+    EXPECT_EQ(browser->host->closes, (std::vector<bool>{false}));
+}
+
+}  // namespace
+}  // namespace host_browser_test
