@@ -16,7 +16,6 @@ namespace callback {
 const std::string HTTPRequest::name_string = "http_request";
 const std::string HTTPRequest::arg_delimiter = "|";
 const char* const HTTPRequest::referrer_variable = "TAVRIN_DOWNLOAD_REFERRER";
-constexpr std::chrono::seconds HTTPRequest::default_idle_limit;
 
 namespace {
 

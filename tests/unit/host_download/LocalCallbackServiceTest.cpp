@@ -118,8 +118,18 @@ private:
     bool cancelled = false;
 };
 
-// The program: the service on a one-thread pool until the test orders its end.
-int run_program(int fd, int control_fd, int started_fd) {
+// Waits for the service's task to finish by itself; true when it did.
+bool finishes(const std::shared_ptr<zeph::browser::LocalCallbackResolver>& resolver) {
+    const auto until = std::chrono::steady_clock::now() + kLimit;
+    while (resolver->state.get() != lib::thread::FINISHED && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return resolver->state.get() == lib::thread::FINISHED;
+}
+
+// The program: the service on a one-thread pool until the test orders its end. With
+// `stop_first` the service is stopped before its task is handed to the pool.
+int run_program(int fd, int control_fd, int started_fd, bool stop_first) {
     alarm(120);
     try {
         LinkEnd link(fd);
@@ -133,10 +143,18 @@ int run_program(int fd, int control_fd, int started_fd) {
         resolver->register_callback(std::make_shared<Scripted>("block", 3, 0, started_fd));
         resolver->register_callback(std::make_shared<zeph::browser::callback::HTTPRequest>(session));
 
+        if (stop_first) {
+            resolver->stop();
+        }
         auto pool = std::make_shared<lib::thread::ThreadPool>(1);
         lib::thread::TaskAssigner assigner(pool);
         if (!assigner.assign_task(resolver)) {
             return SETUP_FAILED;
+        }
+        if (stop_first) {
+            const bool ended = finishes(resolver);
+            pool->release();
+            return ended ? ENDED : STILL_RUNNING;
         }
         char order = 0;
         if (read(control_fd, &order, 1) != 1) {
@@ -144,11 +162,7 @@ int run_program(int fd, int control_fd, int started_fd) {
         }
         int result = ENDED;
         if (order == AWAIT_END) {
-            const auto until = std::chrono::steady_clock::now() + kLimit;
-            while (resolver->state.get() != lib::thread::FINISHED && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            result = resolver->state.get() == lib::thread::FINISHED ? ENDED : STILL_RUNNING;
+            result = finishes(resolver) ? ENDED : STILL_RUNNING;
         }
         // As the runner does after its message loop: stop the task and join the thread.
         pool->release();
@@ -191,7 +205,7 @@ protected:
             if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
                 _exit(SETUP_FAILED);
             }
-            const int code = run_program(fd, control[0], started[1]);
+            const int code = run_program(fd, control[0], started[1], stop_first);
             fflush(stdout);
             _exit(code);
         }
@@ -278,6 +292,7 @@ protected:
         return text.str();
     }
 
+    bool stop_first = false;
     pid_t program = 0;
     int control_fd = -1;
     int started_fd = -1;
@@ -346,6 +361,20 @@ TEST_F(LocalCallbackService, LostConnectionEndsTheLoopByItself) {
 
 TEST_F(LocalCallbackService, StopWithoutCallsEndsTheLoop) {
     EXPECT_EQ(order(STOP), ENDED);
+}
+
+// The runner may stop the service before the pool's thread has begun it.
+class LocalCallbackServiceStoppedEarly : public LocalCallbackService {
+protected:
+    void SetUp() override {
+        stop_first = true;
+        LocalCallbackService::SetUp();
+    }
+};
+
+TEST_F(LocalCallbackServiceStoppedEarly, StopBeforeStartKeepsTheLoopFromRunning) {
+    // The link stays open: only the early stop can end the task.
+    EXPECT_EQ(reap(), ENDED);
 }
 
 }  // namespace
