@@ -378,8 +378,9 @@ TEST_F(Download, BodyThatCannotBeSavedAnswersEight) {
 
 TEST_F(Download, UnreachableServerAndBrokenTransfersAnswerSeven) {
     const std::string unused = "http://127.0.0.1:" + std::to_string(LocalHttpServer::unused_port()) + "/hello";
-    // /short ends its body long before its announced length.
-    for (const std::string& url : {unused, server.url("/short")}) {
+    // /short and /huge end their bodies long before their announced lengths; /huge announces
+    // more than any memory could hold.
+    for (const std::string& url : {unused, server.url("/short"), server.url("/huge")}) {
         const Outcome outcome = call("GET|" + url);
         EXPECT_EQ(outcome.code, 7) << url;
         EXPECT_EQ(outcome.out, "") << url;

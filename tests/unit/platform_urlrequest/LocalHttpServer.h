@@ -6,6 +6,7 @@
 //   /stall    200 announcing kBigSize bytes, sends kStallSent of them, then waits for the client
 //             to go away (at most 20 s)
 //   /short    200 announcing kBigSize bytes, sends 5 of them and closes the connection
+//   /huge     200 announcing an absurd size (900 TB), sends 4 bytes and closes the connection
 //   /empty    200 text/plain without a body
 //   /echo...  200, the body is the request's header block (to see Referer, Cookie, ...); any query
 // Every request line is recorded (requests(), wait_for_request()).
@@ -182,6 +183,9 @@ class LocalHttpServer {
     } else if (path == "/short") {
       send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                        std::to_string(kBigSize) + "\r\nConnection: close\r\n\r\nshort");
+    } else if (path == "/huge") {
+      send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                   "Content-Length: 900000000000000\r\nConnection: close\r\n\r\nhuge");
     } else if (path == "/empty") {
       send_all(fd, answer("200 OK", "text/plain", ""));
     } else if (path.compare(0, 5, "/echo") == 0) {
