@@ -143,7 +143,7 @@ void AsyncCallbackHandler::release_pool() {
             worker->stop();
     }
     // Joining does wait for a running route, so it happens on the releaser's thread.
-    PoolReleaser::instance().release(std::move(pool));
+    PoolReleaser::instance().release(std::move(pool), pool_used ? last_task : nullptr);
     pool = nullptr;
     pool_used = false;
 }

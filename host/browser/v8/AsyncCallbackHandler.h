@@ -41,6 +41,8 @@ public:
 
     /// The route table (shared with the request handler, which adds "proxy_callback").
     std::shared_ptr<Router> get_router() const { return router; }
+    /// UI thread: true when no task was assigned yet or the last one has finished.
+    bool idle() const { return !last_task || last_task->state.get() == lib::thread::FINISHED; }
 
     /// Splits "<name>:<payload>": the name is one or more ASCII letters, digits, "_" or "/" from the
     /// first character up to the first ":". False when the text does not begin so.

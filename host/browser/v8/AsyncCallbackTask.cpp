@@ -16,7 +16,7 @@ AsyncCallbackTask::~AsyncCallbackTask() {
     answer_unserved("Async stopped");
 }
 
-bool AsyncCallbackTask::take(std::shared_ptr<RouterCallback>& taken_route, CefRefPtr<CefBrowser>& taken_browser,
+bool AsyncCallbackTask::take(bool to_run, std::shared_ptr<RouterCallback>& taken_route, CefRefPtr<CefBrowser>& taken_browser,
                              CefRefPtr<CefFrame>& taken_frame,
                              CefRefPtr<CefMessageRouterBrowserSide::Callback>& taken_callback) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -30,6 +30,7 @@ bool AsyncCallbackTask::take(std::shared_ptr<RouterCallback>& taken_route, CefRe
     browser = nullptr;
     frame = nullptr;
     callback = nullptr;
+    running = to_run;
     return true;
 }
 
@@ -38,7 +39,7 @@ void AsyncCallbackTask::answer_unserved(const char* text) {
     CefRefPtr<CefBrowser> taken_browser;
     CefRefPtr<CefFrame> taken_frame;
     CefRefPtr<CefMessageRouterBrowserSide::Callback> taken_callback;
-    if (take(taken_route, taken_browser, taken_frame, taken_callback) && taken_callback)
+    if (take(false, taken_route, taken_browser, taken_frame, taken_callback) && taken_callback)
         taken_callback->Failure(5, text);
 }
 
@@ -48,13 +49,33 @@ void AsyncCallbackTask::start() {
     CefRefPtr<CefFrame> taken_frame;
     CefRefPtr<CefMessageRouterBrowserSide::Callback> taken_callback;
     // A stop that came first has already answered the query.
-    if (!take(taken_route, taken_browser, taken_frame, taken_callback))
+    if (!take(true, taken_route, taken_browser, taken_frame, taken_callback))
         return;
-    const int result = taken_route->callback(payload, taken_browser, taken_frame, taken_callback);
+    int result = 0;
+    try {
+        result = taken_route->callback(payload, taken_browser, taken_frame, taken_callback);
+    } catch (...) {
+        finish_running();
+        throw;
+    }
+    finish_running();
     if (result == 1) {
         lib::log::Log::log(lib::log::Log::INFO, "%s: Cannot delete message from router. This option is temporarily disabled",
                            "start");
     }
+}
+
+void AsyncCallbackTask::finish_running() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        running = false;
+    }
+    route_returned.notify_all();
+}
+
+void AsyncCallbackTask::wait_route_returned() {
+    std::unique_lock<std::mutex> lock(mutex);
+    route_returned.wait(lock, [this] { return !running; });
 }
 
 void AsyncCallbackTask::stop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,13 +29,17 @@ public:
     /// Any thread: a task that has not begun answers code 5 "Too many callbacks. Async stopped".
     /// Never waits for a route that already runs.
     void stop() override;
+    /// Any thread: returns once no route call of this task is in progress. Called after stop(), it
+    /// waits for a route that had already begun, or returns at once.
+    void wait_route_returned();
 
 private:
     // Takes the route and the query's objects out, so that exactly one of start, stop and the
     // destructor serves the query.
-    bool take(std::shared_ptr<RouterCallback>& route, CefRefPtr<CefBrowser>& browser, CefRefPtr<CefFrame>& frame,
+    bool take(bool to_run, std::shared_ptr<RouterCallback>& route, CefRefPtr<CefBrowser>& browser, CefRefPtr<CefFrame>& frame,
               CefRefPtr<CefMessageRouterBrowserSide::Callback>& callback);
     void answer_unserved(const char* text);
+    void finish_running();
 
     std::shared_ptr<Router> router;
     std::shared_ptr<RouterCallback> route;
@@ -42,8 +47,10 @@ private:
     CefRefPtr<CefBrowser> browser;
     CefRefPtr<CefFrame> frame;
     CefRefPtr<CefMessageRouterBrowserSide::Callback> callback;
-    // Guards the hand-over of the members above; not held while the route runs.
+    // Guards the hand-over of the members above and `running`; not held while the route runs.
     std::mutex mutex;
+    bool running = false;
+    std::condition_variable route_returned;
 };
 
 } // namespace v8

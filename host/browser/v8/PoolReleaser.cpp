@@ -18,12 +18,13 @@ PoolReleaser::PoolReleaser() : thread([this] { run(); }) {
     thread.detach();
 }
 
-void PoolReleaser::release(std::shared_ptr<lib::thread::ThreadPool> pool) {
+void PoolReleaser::release(std::shared_ptr<lib::thread::ThreadPool> pool,
+                           std::shared_ptr<AsyncCallbackTask> last_task) {
     if (!pool)
         return;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        queue.push_back(std::move(pool));
+        queue.push_back({std::move(pool), std::move(last_task)});
     }
     changed.notify_all();
 }
@@ -37,17 +38,20 @@ void PoolReleaser::run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         changed.wait(lock, [this] { return !queue.empty(); });
-        auto pool = std::move(queue.front());
+        Item item = std::move(queue.front());
         queue.pop_front();
         ++releasing;
         lock.unlock();
         try {
-            // Waits for a route that still runs on the pool's worker.
-            pool->release();
+            // Joining a worker holds the process-wide lock under which every pool makes its
+            // workers; waiting for the route first keeps that lock from being held meanwhile.
+            if (item.last_task)
+                item.last_task->wait_route_returned();
+            item.pool->release();
         } catch (const std::exception& e) {
-            lib::log::Log::log(lib::log::Log::ERROR, "%s: %s", "PoolReleaser", e.what());
+            lib::log::Log::log(lib::log::Log::ERROR, "%s: %s", "release", e.what());
         }
-        pool.reset();
+        item = Item();
         lock.lock();
         --releasing;
         changed.notify_all();

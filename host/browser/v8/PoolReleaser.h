@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "browser/v8/AsyncCallbackTask.h"
 #include "lib/thread/ThreadPool.h"
 
 namespace zeph {
@@ -20,8 +21,9 @@ public:
     /// The process's releaser; its thread starts on first use.
     static PoolReleaser& instance();
 
-    /// Any thread: queues `pool` for release and returns at once.
-    void release(std::shared_ptr<lib::thread::ThreadPool> pool);
+    /// Any thread: queues `pool` for release and returns at once. `last_task`, the task its worker
+    /// was last given (stopped already, or empty), is waited for before the worker is joined.
+    void release(std::shared_ptr<lib::thread::ThreadPool> pool, std::shared_ptr<AsyncCallbackTask> last_task);
     /// Any thread: waits until every queued pool has been released, at most `limit`; true when done.
     bool wait_idle(std::chrono::milliseconds limit);
 
@@ -32,7 +34,11 @@ private:
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::shared_ptr<lib::thread::ThreadPool>> queue;
+    struct Item {
+        std::shared_ptr<lib::thread::ThreadPool> pool;
+        std::shared_ptr<AsyncCallbackTask> last_task;
+    };
+    std::deque<Item> queue;
     // Pools taken from the queue whose release has not returned yet.
     int releasing = 0;
     std::thread thread;
