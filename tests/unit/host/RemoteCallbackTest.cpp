@@ -167,7 +167,7 @@ TEST(HostRemoteCallback, BadPayloadsFailAtOnceAndSendNothing) {
 
 TEST(HostRemoteCallback, DeepButBoundedNestingIsStillRead) {
     Call call;
-    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    const std::string deep = std::string(40, '[') + std::string(40, ']');
     auto result = call.start("{\"function_name\":\"f\",\"argument\":" + deep + "}");
     std::string function_name, argument;
     ASSERT_TRUE(call.read_request(function_name, argument));

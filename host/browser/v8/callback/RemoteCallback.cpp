@@ -3,13 +3,11 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
+#include "formatter/base/Types.h"
 #include "formatter/resolver/commun/Response.h"
+#include "formatter/resolver/formatter/JSON.h"
 #include "lib/log/Log.h"
 #include "protocol/RequestWrapper.h"
 #include "protocol/ResponseWrapper.h"
@@ -31,43 +29,19 @@ RemoteCallback::RemoteCallback(std::shared_ptr<zeph::browser::BrowserSession> se
 
 RemoteCallback::~RemoteCallback() = default;
 
-bool RemoteCallback::nesting_within(const std::string& text, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 int RemoteCallback::callback(const std::string& payload, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                              CefRefPtr<CefMessageRouterBrowserSide::Callback> callback) {
     (void)browser, (void)frame;
-    boost::property_tree::ptree tree;
-    // The reader descends recursively; a page could otherwise exhaust the worker's stack.
-    bool parsed = nesting_within(payload, max_payload_depth);
-    if (parsed) {
-        try {
-            std::istringstream in(payload);
-            boost::property_tree::read_json(in, tree);
-        } catch (const std::exception&) {
-            parsed = false;
-        }
+    // The framework's reader: Boost.PropertyTree's JSON reader behind a nesting limit, since the
+    // reader descends recursively and a page could otherwise exhaust this thread's stack.
+    formatter::base::StringTree tree;
+    bool parsed = true;
+    try {
+        formatter::base::Bytes bytes;
+        bytes = payload;
+        tree = formatter::resolver::formatter::JSON().unserialize(bytes);
+    } catch (const std::exception&) {
+        parsed = false;
     }
     if (!parsed) {
         callback->Failure(1, "error:colud not parse arguments");

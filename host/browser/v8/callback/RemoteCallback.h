@@ -21,9 +21,6 @@ public:
     /// callback that never answers would otherwise hold the bridge's only worker, and with it
     /// every later page query, until the client disconnects.
     static constexpr std::chrono::milliseconds reply_time_limit = std::chrono::minutes(10);
-    /// Deepest nesting of a payload that is parsed; deeper payloads count as not JSON.
-    static constexpr int max_payload_depth = 512;
-
     /// Calls over `session`'s connection, waiting at most reply_time_limit for each reply.
     explicit RemoteCallback(std::shared_ptr<zeph::browser::BrowserSession> session);
     /// The same with another reply limit.
@@ -36,9 +33,6 @@ public:
                  CefRefPtr<CefMessageRouterBrowserSide::Callback> callback) override;
     /// One remote call: the reply's JSON text (with a final line feed), or empty without a reply.
     std::string call_remote_callback(const std::string& function_name, const std::string& argument);
-
-    /// True when `text` nests objects and arrays no deeper than `limit` (strings are skipped).
-    static bool nesting_within(const std::string& text, int limit);
 
 private:
     std::shared_ptr<zeph::browser::BrowserSession> session;
