@@ -258,6 +258,16 @@ TEST_F(Download, RefusedArgumentsAnswerAtOnceWithoutNetworkAccess) {
     EXPECT_FALSE(fs::exists(dir()));
 }
 
+TEST_F(Download, MegabyteUrlReachesTheServerWhole) {
+    const std::string query(1 << 20, 'q');
+    const Outcome outcome = call("GET|" + server.url("/hello?" + query));
+    EXPECT_EQ(outcome.kind, 3);
+    // The server answers a path it does not know with 500.
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.out, "500|text/plain|");
+    EXPECT_TRUE(server.wait_for_request("/hello?" + query + " ", kLimit));
+}
+
 TEST_F(Download, UrlKeepsEveryDelimiterAfterTheFirst) {
     const Outcome outcome = call("GET|" + server.url("/echo?a|b"));
     ASSERT_EQ(outcome.code, 1) << outcome.out;
