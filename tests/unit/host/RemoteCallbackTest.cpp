@@ -199,6 +199,18 @@ TEST(HostRemoteCallback, UnansweredCallEndsWithTheEmptyTextAfterTheLimitAndTheLi
     EXPECT_EQ(call.callback->first().utf8(), "{\"type\":\"ack\",\"ack\":\"ack\"}\n");
 }
 
+TEST(HostRemoteCallback, ClientCallArrivingDuringTheWaitIsNotTakenAsTheReply) {
+    Call call;
+    auto result = call.start("{\"function_name\":\"f\",\"argument\":\"a\"}");
+    std::string function_name, argument;
+    ASSERT_TRUE(call.read_request(function_name, argument));
+    ASSERT_TRUE(call.peer.send(envelope(callback_id(), "{\"function_name\":\"http_request\",\"argument\":\"GET|x\"}")));
+    ASSERT_TRUE(call.peer.send(envelope(callback_id(), "{\"type\":\"nack\",\"nack\":\"nack\"}")));
+    ASSERT_TRUE(finished(result));
+    ASSERT_EQ(call.callback->count(), 1u);
+    EXPECT_EQ(call.callback->first().utf8(), "{\"type\":\"nack\",\"nack\":\"nack\"}\n");
+}
+
 TEST(HostRemoteCallback, NoSessionConnectionGivesTheEmptyText) {
     auto session = std::make_shared<zeph::browser::BrowserSession>();
     RemoteCallback route(session);
