@@ -3,10 +3,8 @@
 // credentials come from the private keyring.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <chrono>
@@ -23,6 +21,7 @@
 
 #include "LocalHttpServer.h"
 #include "TestKeyring.h"
+#include "Tinyproxy.h"
 #include "browser/helper/Credentials.h"
 #include "browser/BrowserSession.h"
 #include "browser/callback/HTTPRequest.h"
@@ -34,6 +33,7 @@ namespace fs = boost::filesystem;
 using zeph::browser::BrowserSession;
 using zeph::browser::callback::HTTPRequest;
 using tavrin::test::LocalHttpServer;
+using tavrin::test::Tinyproxy;
 
 namespace {
 
@@ -42,49 +42,6 @@ constexpr auto kLimit = std::chrono::seconds(60);
 const std::string kProxyService = "Corvantis / Proxy Credentials";
 
 bool proxy_run() { return std::getenv("TAVRIN_DOWNLOAD_PROXY_RUN") != nullptr; }
-
-// tinyproxy on a free loopback port with `BasicAuth user password`, configured in a temp dir.
-class Tinyproxy {
-public:
-    bool start() {
-        dir = fs::temp_directory_path() / fs::unique_path("host-download-proxy-%%%%-%%%%");
-        fs::create_directory(dir);
-        port = LocalHttpServer::unused_port();
-        const std::string config = (dir / "tinyproxy.conf").string();
-        std::ofstream(config) << "Port " << port
-                              << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
-                                 "BasicAuth user password\nDisableViaHeader Yes\nLogLevel Critical\n";
-        pid = fork();
-        if (pid == 0) {
-            execlp("tinyproxy", "tinyproxy", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Ready once it accepts connections.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            if (LocalHttpServer::accepts(port)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    void stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = 0;
-        }
-        if (!dir.empty()) {
-            fs::remove_all(dir);
-        }
-    }
-    int port = 0;
-
-private:
-    fs::path dir;
-    pid_t pid = 0;
-};
 
 Tinyproxy proxy;
 
@@ -95,7 +52,7 @@ public:
         if (proxy_run()) {
             ASSERT_TRUE(proxy.start());
             // Before the engine starts, so that the system proxy resolver sees it from the first use.
-            setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port)).c_str(), 1);
+            setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
             unsetenv("no_proxy");
             unsetenv("NO_PROXY");
         } else {
