@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 
@@ -213,6 +214,37 @@ TEST_F(Download, RefusedArgumentsAnswerAtOnceWithoutNetworkAccess) {
     }
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(fs::exists(dir()));
+}
+
+TEST_F(Download, EachOutcomeLogsItsLinesInOrder) {
+    const std::string prefix = "log: LocalCallback (http_request) ";
+    struct Case {
+        std::string argument;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"POST|" + server.url("/hello"), {"Invalid HTTP method", "Received data are not valid"}},
+        {"GET|ftp://127.0.0.1/", {"Received data are not valid"}},
+        {"GET", {}},
+        {"GET|" + server.url("/hello"), {"Waiting for request end", "Waiting for request end - done"}},
+        {"GET|" + server.url("/short"), {"Waiting for request end", "Waiting for request end - done", "Request failed"}},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        call(c.argument);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        size_t at = 0;
+        size_t count = 0;
+        for (size_t found = output.find(prefix); found != std::string::npos; found = output.find(prefix, found + 1)) {
+            ++count;
+        }
+        EXPECT_EQ(count, c.lines.size()) << c.argument << "\n" << output;
+        for (const std::string& line : c.lines) {
+            const size_t found = output.find(prefix + line + "\n", at);
+            ASSERT_NE(found, std::string::npos) << c.argument << ": " << line << "\n" << output;
+            at = found + prefix.size() + line.size();
+        }
+    }
 }
 
 TEST_F(Download, MegabyteUrlReachesTheServerWhole) {
