@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <atomic>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "browser/BrowserAction.h"
 #include "browser/BrowserSession.h"
 #include "browser/zcef/Client.h"
+#include "browser/zcef/DisplayHandler.h"
 #include "browser/zcef/LifeSpanHandler.h"
 #include "browser/zcef/scheme/ClientSchemeHandler.h"
 #include "browser/zcef/scheme/ClientSchemeHandlerFactory.h"
@@ -104,6 +106,89 @@ TEST(HostEngineTest, ClientPageWithStyleImageAndScriptRetitlesItsWindow) {
     fs::current_path(saved);
     std::error_code ignored;
     fs::remove_all(work, ignored);
+}
+
+/// An action that counts its calls and is done after the first.
+class CountingAction : public zeph::browser::action::Callback {
+public:
+    int call(CefRefPtr<CefBrowser>) override { return ++calls, 0; }
+    int calls = 0;
+};
+
+TEST(HostEngineTest, PagePopupsBecomeListedBrowsersAndCloseAllEndsThem) {
+    char name[] = "/tmp/tavrin-host-popup-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path work = name;
+    write_file(work / "resources/pages/opener.html",
+               "<html><body><script>"
+               "window.open('client:///resources/pages/popup.html', 'p', 'width=300,height=200');"
+               "window.open('client:///resources/pages/popup.html');</script></body></html>");
+    write_file(work / "resources/pages/popup.html", "<html><head><title>popup</title></head></html>");
+    const fs::path saved = fs::current_path();
+    fs::current_path(work);
+    ASSERT_TRUE(CefRegisterSchemeHandlerFactory("client", "", new zeph::browser::zcef::scheme::ClientSchemeHandlerFactory()));
+
+    auto session = std::make_shared<zeph::browser::BrowserSession>();
+    CefRefPtr<zeph::browser::zcef::Client> client = new zeph::browser::zcef::Client(session, false);
+    CefRefPtr<zeph::browser::zcef::LifeSpanHandler> life_span = client->get_life_span_handler();
+    platform_cef_test::TestWindow window;
+    CefWindowInfo info;
+    info.SetAsChild(window.box, 0, 0, 640, 480);
+    auto paired = std::make_shared<CountingAction>();
+    zeph::browser::BrowserAction::instance()->get_registry()->deffer_callback_after_created(
+        zeph::browser::action::BEFORE_CLOSE, paired);
+    lib_test::StdoutCapture capture;
+    CefRefPtr<CefBrowser> main = CefBrowserHost::CreateBrowserSync(
+        info, client, "client://resources/pages/opener.html", platform_cef_test::browser_settings(), nullptr, nullptr);
+    ASSERT_TRUE(main);
+    auto& browsers = life_span->get_browser_list()->browsers();
+    // window.open makes browsers of their own, a popup and a new window.
+    ASSERT_TRUE(run_until([&] { return browsers.size() == 3; }, 60));
+    EXPECT_FALSE(browsers.front()->IsPopup());
+    EXPECT_TRUE(browsers.back()->IsPopup());
+    // Only the main browser takes the deferred action; its before-close action runs as it closes.
+    EXPECT_TRUE(paired->get_deffer_browser() && paired->get_deffer_browser()->IsSame(main));
+    // As when the client connection is lost: asked from another thread, done on the UI thread.
+    std::thread lost([&] { life_span->close_all_browsers(false); });
+    lost.join();
+    EXPECT_TRUE(run_until([&] { return browsers.empty(); }, 60));
+    EXPECT_TRUE(quit_was_asked());
+    EXPECT_EQ(paired->calls, 1);
+    const std::string log = capture.stop();
+    EXPECT_NE(log.find("OnBeforePopup called 5"), std::string::npos);
+    EXPECT_EQ(log.find("Can not set proxy"), std::string::npos) << "every browser gets proxy detection";
+    EXPECT_NE(log.find("OnBeforePopup called 6"), std::string::npos);
+
+    CefClearSchemeHandlerFactories();
+    fs::current_path(saved);
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+}
+
+TEST(HostEngineTest, TitlesOfAnyShapeRetitleTheBrowsersWindow) {
+    auto window = std::make_shared<NSWindow>(NSSize{320, 200});
+    GtkWidget* view = gtk_label_new("");
+    gtk_container_add(GTK_CONTAINER(window->contentView()->handle()), view);
+    CefRefPtr<FakeBrowser> browser = new FakeBrowser(1);
+    browser->host->window_handle = view;
+    CefRefPtr<zeph::browser::zcef::DisplayHandler> handler = new zeph::browser::zcef::DisplayHandler(false);
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+    const std::string huge(1 << 20, 't');
+    struct Case {
+        CefString title;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {CefString("first"), "first"},
+        {CefString("\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80"), "\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {CefString(lone), "a\xEF\xBF\xBD" "b"},
+        {CefString(huge), huge},
+        {CefString(""), ""},
+    };
+    for (const Case& c : cases) {
+        handler->OnTitleChange(browser, c.title);
+        EXPECT_TRUE(window->title() == c.expected) << window->title().substr(0, 40);
+    }
 }
 
 /// The life-span handler with stand-in browsers over a real loopback session connection.
