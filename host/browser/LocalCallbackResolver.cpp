@@ -20,6 +20,11 @@ void LocalCallbackResolver::register_callback(std::shared_ptr<BrowserCallback> c
 
 void LocalCallbackResolver::start()
 {
+    // Without a client there is nothing to serve; the receive loop must not run on no connection.
+    if (!session->connection.get_native_connection()) {
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: no client connection to serve local calls on", "start");
+        return;
+    }
     // The message lives as long as the loop: its wrapper receives through the message's factory.
     zeph::protocol::message::LocalCallback message(session->connection);
     {

@@ -377,4 +377,12 @@ TEST_F(LocalCallbackServiceStoppedEarly, StopBeforeStartKeepsTheLoopFromRunning)
     EXPECT_EQ(reap(), ENDED);
 }
 
+TEST(LocalCallbackResolverAlone, WithoutClientConnectionStartReturns) {
+    auto resolver = std::make_shared<zeph::browser::LocalCallbackResolver>(
+        std::make_shared<zeph::browser::BrowserSession>());
+    std::thread running([resolver] { resolver->start(); });
+    running.join();
+    resolver->stop();
+}
+
 }  // namespace
