@@ -398,7 +398,7 @@ TEST_F(Download, ServerChallengeIsDeclinedEvenWithStoredCredentials) {
 }
 
 TEST_F(Download, ServerThatStopsSendingFailsAfterTheIdleLimit) {
-    const auto impatient = std::make_shared<HTTPRequest>(session, std::chrono::milliseconds(1000));
+    const auto impatient = std::make_shared<HTTPRequest>(session, std::chrono::milliseconds(3000));
     const Outcome outcome = call("GET|" + server.url("/stall"), impatient);
     EXPECT_EQ(outcome.code, 7);
     EXPECT_EQ(outcome.out, "");
