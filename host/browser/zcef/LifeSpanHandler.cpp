@@ -83,11 +83,12 @@ void LifeSpanHandler::enable_proxy_for(CefRefPtr<CefBrowser> browser) {
 bool LifeSpanHandler::DoClose(CefRefPtr<CefBrowser>) {
     lib::log::Log::log(lib::log::Log::INFO, "%s: LifeSpanHandler::DoClose", "DoClose");
     if (browser_list->browsers().size() == 1) {
+        // Set first: a close request that the lost link raises from here on is then ignored.
+        closing.store(true);
         // The client library sees its link end as the last window begins to close.
         if (session) {
             session->connection.close();
         }
-        closing.store(true);
     }
     return false;
 }

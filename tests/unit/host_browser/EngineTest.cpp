@@ -9,6 +9,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,32 +57,52 @@ bool quit_was_asked() {
     return !watchdog;
 }
 
-void write_file(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+/// A working directory of its own with `files` (path below it to content), served through the
+/// program's "client" scheme while the object lives.
+class ServedDirectory {
+public:
+    explicit ServedDirectory(const std::map<std::string, std::string>& files) {
+        char name[] = "/tmp/tavrin-host-engine-XXXXXX";
+        if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+        work = name;
+        for (const auto& file : files) {
+            fs::create_directories((work / file.first).parent_path());
+            std::ofstream(work / file.first, std::ios::binary) << file.second;
+        }
+        saved = fs::current_path();
+        fs::current_path(work);
+        registered = CefRegisterSchemeHandlerFactory(zeph::browser::zcef::scheme::ClientSchemeHandler::scheme, "",
+                                                     new zeph::browser::zcef::scheme::ClientSchemeHandlerFactory());
+    }
+    ~ServedDirectory() {
+        CefClearSchemeHandlerFactories();
+        fs::current_path(saved);
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+    }
+
+    bool registered = false;
+
+private:
+    fs::path work, saved;
+};
 
 TEST(HostEngineTest, ClientPageWithStyleImageAndScriptRetitlesItsWindow) {
-    char name[] = "/tmp/tavrin-host-engine-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const fs::path work = name;
-    write_file(work / "resources/pages/test.html",
+    ServedDirectory served({
+        {"resources/pages/test.html",
                "<html><head><title>loading</title><link rel=stylesheet href='../style/page.css'>"
                "<script src='../scripts/page.js'></script></head><body>"
                "<img id=pic src='../images/dot.svg'>"
                "<script>window.onload = function() {"
                " var pic = document.getElementById('pic');"
                " document.title = [getComputedStyle(document.body).color, pic.naturalWidth > 0 ? 'image' : 'no image',"
-               "   window.scriptRan ? 'script' : 'no script'].join('|'); };</script></body></html>");
-    write_file(work / "resources/style/page.css", "body { color: rgb(1, 2, 3); }");
-    write_file(work / "resources/scripts/page.js", "window.scriptRan = true;");
-    write_file(work / "resources/images/dot.svg",
-               "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>");
-    const fs::path saved = fs::current_path();
-    fs::current_path(work);
-
-    ASSERT_TRUE(CefRegisterSchemeHandlerFactory(zeph::browser::zcef::scheme::ClientSchemeHandler::scheme, "",
-                                                new zeph::browser::zcef::scheme::ClientSchemeHandlerFactory()));
+               "   window.scriptRan ? 'script' : 'no script'].join('|'); };</script></body></html>"},
+        {"resources/style/page.css", "body { color: rgb(1, 2, 3); }"},
+        {"resources/scripts/page.js", "window.scriptRan = true;"},
+        {"resources/images/dot.svg",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>"},
+    });
+    ASSERT_TRUE(served.registered);
     auto session = std::make_shared<zeph::browser::BrowserSession>();
     CefRefPtr<zeph::browser::zcef::Client> client = new zeph::browser::zcef::Client(session, false);
     auto window = std::make_shared<NSWindow>(NSSize{640, 480});
@@ -101,11 +123,6 @@ TEST(HostEngineTest, ClientPageWithStyleImageAndScriptRetitlesItsWindow) {
     EXPECT_TRUE(client->get_life_span_handler()->is_closing());
     EXPECT_TRUE(run_until([&] { return client->get_life_span_handler()->get_browser_list()->browsers().empty(); }, 30));
     EXPECT_TRUE(quit_was_asked());
-
-    CefClearSchemeHandlerFactories();
-    fs::current_path(saved);
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
 }
 
 /// An action that counts its calls and is done after the first.
@@ -116,17 +133,14 @@ public:
 };
 
 TEST(HostEngineTest, PagePopupsBecomeListedBrowsersAndCloseAllEndsThem) {
-    char name[] = "/tmp/tavrin-host-popup-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const fs::path work = name;
-    write_file(work / "resources/pages/opener.html",
-               "<html><body><script>"
-               "window.open('client:///resources/pages/popup.html', 'p', 'width=300,height=200');"
-               "window.open('client:///resources/pages/popup.html');</script></body></html>");
-    write_file(work / "resources/pages/popup.html", "<html><head><title>popup</title></head></html>");
-    const fs::path saved = fs::current_path();
-    fs::current_path(work);
-    ASSERT_TRUE(CefRegisterSchemeHandlerFactory("client", "", new zeph::browser::zcef::scheme::ClientSchemeHandlerFactory()));
+    ServedDirectory served({
+        {"resources/pages/opener.html",
+         "<html><body><script>"
+         "window.open('client:///resources/pages/popup.html', 'p', 'width=300,height=200');"
+         "window.open('client:///resources/pages/popup.html');</script></body></html>"},
+        {"resources/pages/popup.html", "<html><head><title>popup</title></head></html>"},
+    });
+    ASSERT_TRUE(served.registered);
 
     auto session = std::make_shared<zeph::browser::BrowserSession>();
     CefRefPtr<zeph::browser::zcef::Client> client = new zeph::browser::zcef::Client(session, false);
@@ -158,11 +172,6 @@ TEST(HostEngineTest, PagePopupsBecomeListedBrowsersAndCloseAllEndsThem) {
     EXPECT_NE(log.find("OnBeforePopup called 5"), std::string::npos);
     EXPECT_EQ(log.find("Can not set proxy"), std::string::npos) << "every browser gets proxy detection";
     EXPECT_NE(log.find("OnBeforePopup called 6"), std::string::npos);
-
-    CefClearSchemeHandlerFactories();
-    fs::current_path(saved);
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
 }
 
 TEST(HostEngineTest, TitlesOfAnyShapeRetitleTheBrowsersWindow) {

@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         fs::current_path(saved);
         std::error_code ignored;
-        fs::permissions(work / "resources/locked.txt", fs::perms::owner_all, ignored);
+        fs::permissions(work / "resources/closed", fs::perms::owner_all, ignored);
         fs::remove_all(root, ignored);
     }
 
@@ -261,16 +261,28 @@ TEST_F(SchemeHandlerTest, HugeUrlsFromPagesAnswerWithoutCrashing) {
     }
 }
 
-TEST_F(SchemeHandlerTest, UnreadableFileAnswersTheOpenError) {
+TEST_F(SchemeHandlerTest, PermissionProblemsAnswerTheirTexts) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     write_file(work / "resources/locked.txt", "locked");
     fs::permissions(work / "resources/locked.txt", fs::perms::none);
-    bool accepted = false;
-    int continued = 0;
-    CefRefPtr<ClientSchemeHandler> handler = process("client:///resources/locked.txt", RT_MAIN_FRAME, &accepted,
-                                                     &continued);
-    EXPECT_EQ(handler->get_status(), 400);
-    EXPECT_EQ(handler->get_body(), "Internal sever error - could not open file (maybe permission problem?)");
+    write_file(work / "resources/closed/inside.txt", "inside");
+    fs::permissions(work / "resources/closed", fs::perms::none);
+    struct Case {
+        std::string url;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"client:///resources/locked.txt", "Internal sever error - could not open file (maybe permission problem?)"},
+        {"client:///resources/closed/inside.txt", "Internal sever error (maybe permission problem?)"},
+    };
+    for (const Case& c : cases) {
+        bool accepted = false;
+        int continued = 0;
+        CefRefPtr<ClientSchemeHandler> handler = process(c.url, RT_MAIN_FRAME, &accepted, &continued);
+        EXPECT_EQ(handler->get_status(), 400) << c.url;
+        EXPECT_EQ(handler->get_body(), c.body);
+    }
+    fs::permissions(work / "resources/closed", fs::perms::owner_all);
 }
 
 TEST(SchemeHandlerHelpers, ExtensionTestIgnoresCase) {
