@@ -1,5 +1,8 @@
 #include "shared_storage/io/IORawFile.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <system_error>
 
@@ -38,14 +41,38 @@ std::size_t IORawFile::write(const std::string_view& data) {
     // the path would block the renderer thread or swallow the data.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw std::runtime_error("Cannot open storage for writing");
-    output.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    // The value must be writable as it stands; opening it without truncation keeps its content.
+    output.open(path, std::ios::binary | std::ios::in | std::ios::out);
     if (!output.is_open()) throw std::runtime_error("Cannot open storage for writing");
-    output.write(data.data(), static_cast<std::streamsize>(data.size()));
-    output.flush();
-    const bool written = static_cast<bool>(output);
     output.close();
-    // A write that did not reach the file (disk full, size limit) must not look like a stored value.
-    if (!written || output.fail()) throw std::runtime_error("Cannot open storage for writing");
+
+    // The new content goes into a file of its own beside the value, which then replaces the value
+    // in one step: a write that fails (disk full, size limit) leaves the old value as it was, and
+    // another render process never reads half a value. Keys hold no dot, so no value is ever named
+    // like this file.
+    std::string temporary = path.string() + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) throw std::runtime_error("Cannot open storage for writing");
+    ::close(descriptor);
+    std::filesystem::permissions(temporary, std::filesystem::status(path, error).permissions(),
+                                 std::filesystem::perm_options::replace, error);
+    output.open(temporary, std::ios::binary | std::ios::out | std::ios::trunc);
+    bool written = output.is_open();
+    if (written) {
+        output.write(data.data(), static_cast<std::streamsize>(data.size()));
+        output.flush();
+        written = static_cast<bool>(output);
+        output.close();
+        written = written && !output.fail();
+    }
+    if (written) {
+        std::filesystem::rename(temporary, path, error);
+        written = !error;
+    }
+    if (!written) {
+        std::filesystem::remove(temporary, error);
+        throw std::runtime_error("Cannot open storage for writing");
+    }
     return data.size();
 }
 

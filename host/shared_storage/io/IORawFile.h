@@ -25,8 +25,9 @@ public:
     /// True when the path exists (of any type); throws "Cannot check storage validity" when its
     /// status cannot be read.
     bool is_created() const override;
-    /// Replaces the file's content. Throws "Not valid storage for write!" when the value does not
-    /// exist, "Cannot open storage for writing" when it cannot be written.
+    /// Replaces the file's content in one step (a failed write leaves the old content). Throws "Not
+    /// valid storage for write!" when the value does not exist, "Cannot open storage for writing"
+    /// when it cannot be written.
     std::size_t write(const std::string_view& data) override;
     /// Reads the whole file into `data`. Throws "Not valid storage for read!" when the value does not
     /// exist, "Cannot open storage for reading" when it is no readable file.

@@ -249,7 +249,8 @@ TEST_F(StoreTest, ValueThatVanishesBeforeTheWriteIsReported) {
     EXPECT_EQ(data, "12345");
 }
 
-TEST_F(StoreTest, WriteThatDoesNotReachTheFileIsNoSuccess) {
+TEST_F(StoreTest, WriteThatDoesNotReachTheFileIsNoSuccessAndKeepsTheOldValue) {
+    store.put(ResourceID("limited", "key"), Bytes("old"));
     // In a child whose file size limit is 4 bytes, a 10-byte value cannot be written whole.
     const std::string answer = tavrin::test::run_in_child([] {
         signal(SIGXFSZ, SIG_IGN);
@@ -259,6 +260,16 @@ TEST_F(StoreTest, WriteThatDoesNotReachTheFileIsNoSuccess) {
         return outcome([&] { child_store.put(ResourceID("limited", "key"), Bytes("0123456789")); });
     });
     EXPECT_EQ(answer, "Cannot open storage for writing");
+    EXPECT_EQ(file_content(value_path("limited", "key")), "old");
+    // Nothing but the value is left in its namespace.
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(home.storage() / "limited")) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<fs::path>{"key"});
+    // The value keeps its permissions when it is replaced.
+    fs::permissions(value_path("limited", "key"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    store.put(ResourceID("limited", "key"), Bytes("new"));
+    EXPECT_EQ(file_content(value_path("limited", "key")), "new");
+    EXPECT_EQ(mode_of(value_path("limited", "key")), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(StoreTest, HomeComesFromTheUserDatabaseNotTheEnvironment) {
