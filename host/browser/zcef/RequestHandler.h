@@ -36,6 +36,15 @@ public:
                                                                    CefRefPtr<CefRequest> request, bool is_navigation,
                                                                    bool is_download, const CefString& request_initiator,
                                                                    bool& disable_default_handling) override;
+    /// The page the main frame shows when a proxy asks for credentials that the keychain cannot give.
+    static const char* const proxy_page;
+
+    /// The engine's UI thread: a proxy challenge is answered from the keychain item, or the main
+    /// frame shows the sign-in page and the challenge is canceled (true either way). A server
+    /// challenge is not handled (false).
+    bool GetAuthCredentials(CefRefPtr<CefBrowser> browser, const CefString& origin_url, bool isProxy,
+                            const CefString& host, int port, const CefString& realm, const CefString& scheme,
+                            CefRefPtr<CefAuthCallback> callback) override;
     /// UI thread; the router cancels the browser's pending page queries. Nothing else happens.
     void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status) override;
 
@@ -46,7 +55,8 @@ protected:
     /// The proxy sign-in's route; empty until the first proxy challenge.
     std::shared_ptr<zeph::browser::v8::callback::ProxyCallback> proxy_callback;
     std::shared_ptr<zeph::browser::BrowserSession> session;
-    /// Whether the stored credentials are offered on the next proxy challenge.
+    /// Whether the stored credentials are offered on the next proxy challenge. Only
+    /// GetAuthCredentials (UI thread) touches it and proxy_callback.
     bool use_keychain = true;
 
 private:
