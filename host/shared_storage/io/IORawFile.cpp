@@ -16,7 +16,8 @@ void IORawFile::create() {
     const std::filesystem::path path = get_path(id);
     if (is_created()) return;
     check_and_prepare_base_path(path);
-    output.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    // Appending creates the file empty, and never empties a value another process made meanwhile.
+    output.open(path, std::ios::binary | std::ios::out | std::ios::app);
     if (!output.is_open()) throw std::runtime_error("Cannot create storage!");
     output.close();
 }
