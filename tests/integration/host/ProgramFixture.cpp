@@ -73,7 +73,7 @@ unsigned free_port()
 }
 
 Program::Program(const std::string& address, const std::string& port,
-                 const std::map<std::string, std::string>& environment)
+                 const std::map<std::string, std::string>& environment, const std::string& executable)
 {
     char pattern[] = "/tmp/tavrin-program-log.XXXXXX";
     const int log_fd = mkstemp(pattern);
@@ -93,7 +93,7 @@ Program::Program(const std::string& address, const std::string& port,
         envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    std::string program = TAVRIN_PROGRAM;
+    std::string program = executable;
     std::string address_arg = address, port_arg = port, empty;
     char* argv[] = {program.data(), address_arg.data(), port_arg.data(), empty.data(), nullptr};
     child = fork();

@@ -26,7 +26,8 @@ extern const char* const id_start;
 class Program {
 public:
     Program(const std::string& address, const std::string& port,
-            const std::map<std::string, std::string>& environment = {});
+            const std::map<std::string, std::string>& environment = {},
+            const std::string& executable = TAVRIN_PROGRAM);
     /// Kills the program if it still runs.
     ~Program();
     Program(const Program&) = delete;

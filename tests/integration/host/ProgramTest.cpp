@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,20 +26,33 @@ const std::string kClosingPage =
     "data:text/html,<script>function check(){if(innerWidth>=100&&innerHeight>=100)window.close();"
     "else setTimeout(check,50);}check();</script>";
 
-class CacheDir {
+class TempDir {
 public:
-    CacheDir()
+    TempDir()
     {
-        char pattern[] = "/tmp/tavrin-program-cache.XXXXXX";
+        char pattern[] = "/tmp/tavrin-program-test.XXXXXX";
         path = mkdtemp(pattern);
     }
-    ~CacheDir() { std::filesystem::remove_all(path); }
+    ~TempDir() { std::filesystem::remove_all(path); }
     std::string path;
 };
 
 bool is_ack(const std::optional<std::string>& reply)
 {
     return reply && reply->find("\"type\":\"ack\"") != std::string::npos;
+}
+
+// The peer is connected, sends a Config of `url` and the size, and the program answers ACK.
+::testing::AssertionResult configured(Peer& peer, const Program& program, const std::string& url, int width,
+                                      int height, const TempDir& cache)
+{
+    if (!peer.connected())
+        return ::testing::AssertionFailure() << "not connected\n" << program.log();
+    if (!peer.send_config(url, width, height, cache.path))
+        return ::testing::AssertionFailure() << "Config not sent\n" << program.log();
+    if (!is_ack(peer.read()))
+        return ::testing::AssertionFailure() << "no ACK\n" << program.log();
+    return ::testing::AssertionSuccess();
 }
 
 TEST(ProgramEntryTest, ListensOnLoopbackWhateverTheAddressArgumentAndEndsWithItsWindow)
@@ -48,10 +62,8 @@ TEST(ProgramEntryTest, ListensOnLoopbackWhateverTheAddressArgumentAndEndsWithIts
     Program program("10.0.0.1", std::to_string(port));
     ASSERT_EQ(sync.wait(), zeph::protocol::StartupSync::POSTED) << program.log();
     Peer peer(port);
-    ASSERT_TRUE(peer.connected());
-    CacheDir cache;
-    ASSERT_TRUE(peer.send_config(kClosingPage, 640, 480, cache.path));
-    EXPECT_TRUE(is_ack(peer.read())) << program.log();
+    TempDir cache;
+    ASSERT_TRUE(configured(peer, program, kClosingPage, 640, 480, cache));
     ASSERT_TRUE(peer.send_client_start());
     // ClientStart is not answered; the program closes the link when its window has closed.
     EXPECT_TRUE(peer.wait_closed()) << program.log();
@@ -88,10 +100,8 @@ TEST(ProgramEntryTest, FurtherClientsAreClosedAtOnceAndHoldNoDescriptor)
     const unsigned port = free_port();
     Program program("127.0.0.1", std::to_string(port));
     Peer first(port);
-    ASSERT_TRUE(first.connected());
-    CacheDir cache;
-    ASSERT_TRUE(first.send_config("about:blank", 400, 300, cache.path));
-    ASSERT_TRUE(is_ack(first.read())) << program.log();
+    TempDir cache;
+    ASSERT_TRUE(configured(first, program, "about:blank", 400, 300, cache));
     const int before = program.descriptor_count();
     for (int i = 0; i < 60; ++i) {
         Peer further(port);
@@ -100,8 +110,7 @@ TEST(ProgramEntryTest, FurtherClientsAreClosedAtOnceAndHoldNoDescriptor)
     }
     EXPECT_TRUE(program.wait_log("closed a further connection"));
     // The first client is still served.
-    ASSERT_TRUE(first.send_config("about:blank", 500, 300, cache.path));
-    EXPECT_TRUE(is_ack(first.read())) << program.log();
+    EXPECT_TRUE(configured(first, program, "about:blank", 500, 300, cache));
     EXPECT_LE(program.descriptor_count(), before + 5);
 }
 
@@ -125,15 +134,55 @@ TEST(ProgramEntryTest, TheClientLeavingDuringConfigurationEndsTheProgram)
     Program program("127.0.0.1", std::to_string(port));
     {
         Peer peer(port);
-        ASSERT_TRUE(peer.connected());
-        CacheDir cache;
-        ASSERT_TRUE(peer.send_config("about:blank", 400, 300, cache.path));
-        ASSERT_TRUE(is_ack(peer.read())) << program.log();
+        TempDir cache;
+        ASSERT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
     }
     EXPECT_EQ(program.wait_exit(), kExitNoClient) << program.log();
     const std::string log = program.log();
     EXPECT_NE(log.find("The client connection ended before ClientStart"), std::string::npos) << log;
     EXPECT_EQ(log.find("windowDidLoad"), std::string::npos) << log;
+}
+
+// Without a display the engine cannot start: the program says so and ends instead of waiting in a
+// message loop that no window will ever end.
+TEST(ProgramEntryTest, AnEngineThatCannotStartEndsTheProgram)
+{
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    Peer peer(port);
+    TempDir cache;
+    ASSERT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
+    ASSERT_TRUE(peer.send_client_start());
+    EXPECT_EQ(program.wait_exit(), 4) << program.log();
+    EXPECT_NE(program.log().find("start: CefInitialize failed. Ending the program."), std::string::npos)
+        << program.log();
+    EXPECT_TRUE(peer.wait_closed());
+}
+
+// A bundle without the sub-process module: pages would run without the program's render side,
+// so the engine refuses to start and the program ends.
+TEST(ProgramEntryTest, AMissingSubProcessModuleEndsTheProgram)
+{
+    const std::filesystem::path program_path = TAVRIN_PROGRAM;
+    const std::filesystem::path bundle = program_path.parent_path().parent_path().parent_path();
+    TempDir copy;
+    // Hard links: the copy costs no space, and removing its module leaves the build's alone.
+    const std::string command = "cp -al '" + bundle.string() + "' '" + copy.path + "/tavrin.app'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::filesystem::path module =
+        copy.path + "/tavrin.app/Contents/Frameworks/tavrin Helper.app/Contents/MacOS/libtavrin-helper.so";
+    ASSERT_TRUE(std::filesystem::remove(module));
+
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port), {}, copy.path + "/tavrin.app/Contents/MacOS/tavrin");
+    Peer peer(port);
+    TempDir cache;
+    ASSERT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
+    ASSERT_TRUE(peer.send_client_start());
+    EXPECT_EQ(program.wait_exit(), 4) << program.log();
+    const std::string log = program.log();
+    EXPECT_NE(log.find("ERROR: CefInitialize: the sub-process module "), std::string::npos) << log;
+    EXPECT_NE(log.find("start: CefInitialize failed. Ending the program."), std::string::npos) << log;
 }
 
 struct BoundCase {
@@ -151,10 +200,8 @@ TEST_P(WaitBoundTest, TheProgramEndsWhenNoClientStartsInTime)
     std::optional<Peer> peer;
     if (GetParam().connect) {
         peer.emplace(port);
-        ASSERT_TRUE(peer->connected());
-        CacheDir cache;
-        ASSERT_TRUE(peer->send_config("about:blank", 400, 300, cache.path));
-        ASSERT_TRUE(is_ack(peer->read())) << program.log();
+        TempDir cache;
+        ASSERT_TRUE(configured(*peer, program, "about:blank", 400, 300, cache));
     }
     EXPECT_EQ(program.wait_exit(), kExitNoClient) << program.log();
     EXPECT_NE(program.log().find(GetParam().line), std::string::npos) << program.log();
@@ -183,10 +230,8 @@ TEST_P(AbsurdSizeTest, OpensAUsableWindow)
     const unsigned port = free_port();
     Program program("127.0.0.1", std::to_string(port));
     Peer peer(port);
-    ASSERT_TRUE(peer.connected());
-    CacheDir cache;
-    ASSERT_TRUE(peer.send_config(kClosingPage, GetParam().width, GetParam().height, cache.path));
-    ASSERT_TRUE(is_ack(peer.read())) << program.log();
+    TempDir cache;
+    ASSERT_TRUE(configured(peer, program, kClosingPage, GetParam().width, GetParam().height, cache));
     ASSERT_TRUE(peer.send_client_start());
     EXPECT_EQ(program.wait_exit(), 0) << program.log();
     EXPECT_NE(program.log().find("used in place of"), std::string::npos);
@@ -224,7 +269,7 @@ TEST(ProgramEntryTest, MalformedConfigBodiesDoNotCrashTheProgram)
             ASSERT_TRUE(peer.connected());
             ASSERT_TRUE(peer.send_body(bodies[i]));
             // A program that went on with the exchange still answers a good Config.
-            CacheDir cache;
+            TempDir cache;
             peer.send_config("about:blank", 400, 300, cache.path);
             peer.read(std::chrono::seconds(10));
         }
