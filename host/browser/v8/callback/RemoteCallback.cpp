@@ -18,8 +18,6 @@ namespace browser {
 namespace v8 {
 namespace callback {
 
-constexpr std::chrono::milliseconds RemoteCallback::reply_time_limit;
-
 RemoteCallback::RemoteCallback(std::shared_ptr<zeph::browser::BrowserSession> session)
     : RemoteCallback(std::move(session), reply_time_limit) {}
 
@@ -85,13 +83,20 @@ std::string RemoteCallback::call_remote_callback(const std::string& function_nam
     std::condition_variable changed;
     bool done = false;
     bool fired = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!changed.wait_for(lock, reply_limit, [&] { return done; })) {
-            fired = true;
-            response->receive_cancel(waiting_thread);
-        }
-    });
+    std::thread watchdog;
+    try {
+        watchdog = std::thread([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!changed.wait_for(lock, reply_limit, [&] { return done; })) {
+                fired = true;
+                response->receive_cancel(waiting_thread);
+            }
+        });
+    } catch (const std::exception& e) {
+        // No thread to spare: the wait still ends when the reply comes or the link closes.
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: reply wait without a limit - %s", "call_remote_callback",
+                           e.what());
+    }
     int code = -1;
     try {
         code = response->receive();
@@ -103,10 +108,12 @@ std::string RemoteCallback::call_remote_callback(const std::string& function_nam
         done = true;
     }
     changed.notify_all();
-    watchdog.join();
+    if (watchdog.joinable())
+        watchdog.join();
     if (fired) {
-        lib::log::Log::log(lib::log::Log::ERROR, "%s: no reply within %lld ms", "call_remote_callback",
-                           static_cast<long long>(reply_limit.count()));
+        if (code < 0)
+            lib::log::Log::log(lib::log::Log::ERROR, "%s: no reply within %lld ms", "call_remote_callback",
+                               static_cast<long long>(reply_limit.count()));
         // A cancel that came just after the loop had returned by itself (a reply, a lost link) would
         // stay pending and stall the other receive loops; this loop is over, so it is withdrawn.
         formatter::resolver::commun::Response::cancel.store(false);
