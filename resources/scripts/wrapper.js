@@ -1,13 +1,5 @@
-// Runs in every page context of the program before the page's own scripts.
-//
-// window.zephRequest(route, payload) is a promise form of the page query bridge:
-// it sends "<route>:<payload>" (an object payload is sent as its JSON text) and
-// resolves with the program's answer text, or rejects with an Error whose
-// "code" is the program's failure code. The bridge's own functions are looked
-// up at call time: they are installed after this script has run.
-//
-// The property is writable and configurable, so a page that defines a name of
-// its own of the same spelling is never broken by it.
+// zephRequest(route, payload): the page query bridge as a promise (see resources/README.md).
+// Writable and configurable, so a page's own name of the same spelling is never broken.
 (function () {
   'use strict';
   if (typeof window === 'undefined' || Object.prototype.hasOwnProperty.call(window, 'zephRequest')) {
@@ -16,6 +8,7 @@
 
   function zephRequest(route, payload) {
     return new Promise(function (resolve, reject) {
+      // Looked up at call time: the bridge is installed after this script has run.
       var query = window.zephQuery;
       if (typeof query !== 'function') {
         var missing = new Error('The page cannot reach the program');

@@ -275,11 +275,13 @@ TEST_F(PageTest, StoredValuesReachPagesAndOutliveTheirWebProcess) {
       ss.put({ namespace: 'page', key: 'greeting' }, 'gr\u00fc\u00df \ud83d\ude00');
       r.push(ss.exists({ namespace: 'page', key: 'greeting' }));
       try { ss.get({ namespace: 'page', key: 'missing' }); } catch (e) { r.push(e.message); }
-      zephRequest('echo', { answer: 42 }).then(t => { r.push(t); report(r.join('|')); },
-                                               e => { r.push(e.code + ' ' + e.message); report(r.join('|')); });
+      zephRequest('echo', { answer: 42 })
+        .then(t => { r.push(t); return zephRequest('nobody', 'takes this'); })
+        .then(t => r.push('answered ' + t), e => r.push(e.code + ' ' + e.message))
+        .then(() => report(r.join('|')));
     )JS");
     Open("/store.html");
-    EXPECT_EQ(NextReport(), "function|true|Not valid storage for read!|{\"answer\":42}");
+    EXPECT_EQ(NextReport(), "function|true|Not valid storage for read!|{\"answer\":42}|-1 The query has been canceled");
     const std::u16string stored = u"gr\u00fc\u00df \U0001F600";
     const std::string bytes = read_file(value_path("page", "greeting"));
     ASSERT_EQ(bytes.size(), stored.size() * 2);
@@ -293,6 +295,11 @@ TEST_F(PageTest, StoredValuesReachPagesAndOutliveTheirWebProcess) {
     )JS");
     Load("/read.html");
     EXPECT_EQ(NextReport(), "gr\u00fc\u00df \U0001F600");
+
+    // A page with a name of its own spelled like the wrapper's is not broken by it.
+    pages()["/own.html"] = page("let zephRequest = 'mine'; report(zephRequest + ' ' + typeof window.zephRequest);");
+    Load("/own.html");
+    EXPECT_EQ(NextReport(), "mine function");
 }
 
 TEST_F(PageTest, EveryContextGetsNewReadOnlyObjects) {
