@@ -20,6 +20,7 @@
 #include "EngineFixture.h"
 #include "Loopback.h"
 #include "StdoutCapture.h"
+#include "UrlRecorder.h"
 #include "appkit/AppKit.h"
 #include "browser/BrowserAction.h"
 #include "browser/BrowserSession.h"
@@ -172,6 +173,33 @@ TEST(HostEngineTest, PagePopupsBecomeListedBrowsersAndCloseAllEndsThem) {
     EXPECT_NE(log.find("OnBeforePopup called 5"), std::string::npos);
     EXPECT_EQ(log.find("Can not set proxy"), std::string::npos) << "every browser gets proxy detection";
     EXPECT_NE(log.find("OnBeforePopup called 6"), std::string::npos);
+}
+
+TEST(HostEngineTest, NewTabLinksGoToTheDesktopsBrowserAndMakeNoBrowser) {
+    ASSERT_TRUE(UrlRecorder::available()) << "needs scripts/with-display.sh";
+    UrlRecorder recorder({"http"});
+    ServedDirectory served(std::map<std::string, std::string>{
+        {"resources/pages/links.html",
+         "<html><body><a id=tab href='http://example.invalid/tab' target=_blank>tab</a><script>"
+         "document.getElementById('tab').click();</script></body></html>"},
+    });
+    ASSERT_TRUE(served.registered);
+    auto session = std::make_shared<zeph::browser::BrowserSession>();
+    CefRefPtr<zeph::browser::zcef::Client> client = new zeph::browser::zcef::Client(session, false);
+    platform_cef_test::TestWindow window;
+    CefWindowInfo info;
+    info.SetAsChild(window.box, 0, 0, 640, 480);
+    CefRefPtr<CefBrowser> main = CefBrowserHost::CreateBrowserSync(
+        info, client, "client://resources/pages/links.html", platform_cef_test::browser_settings(), nullptr, nullptr);
+    ASSERT_TRUE(main);
+    // The desktop's handler is started on the UI thread, so the loop runs while the file is awaited.
+    std::string opened;
+    EXPECT_TRUE(run_until([&] { return !(opened = recorder.read()).empty(); }, 60));
+    EXPECT_EQ(opened, "http://example.invalid/tab\n");
+    EXPECT_EQ(client->get_life_span_handler()->get_browser_list()->browsers().size(), 1u);
+    main->GetHost()->CloseBrowser(false);
+    EXPECT_TRUE(run_until([&] { return client->get_life_span_handler()->get_browser_list()->browsers().empty(); }, 30));
+    EXPECT_TRUE(quit_was_asked());
 }
 
 TEST(HostEngineTest, TitlesOfAnyShapeRetitleTheBrowsersWindow) {

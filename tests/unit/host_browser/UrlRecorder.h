@@ -42,19 +42,26 @@ public:
         g_file_set_contents((config + "/mimeapps.list").c_str(), defaults.c_str(), -1, nullptr);
     }
 
+    /// What has been recorded so far.
+    std::string read() const {
+        std::string text;
+        gchar* contents = nullptr;
+        if (g_file_get_contents(output.c_str(), &contents, nullptr, nullptr)) {
+            text = contents;
+            g_free(contents);
+        }
+        return text;
+    }
+
     /// The recorded lines once at least `lines` of them are there, or what is there after 30 s.
     std::string wait_for(size_t lines) const {
         std::string text;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            gchar* contents = nullptr;
-            if (g_file_get_contents(output.c_str(), &contents, nullptr, nullptr)) {
-                text = contents;
-                g_free(contents);
-                size_t count = 0;
-                for (char c : text) count += c == '\n';
-                if (count >= lines) break;
-            }
+            text = read();
+            size_t count = 0;
+            for (char c : text) count += c == '\n';
+            if (count >= lines) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return text;
