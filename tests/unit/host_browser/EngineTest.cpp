@@ -202,6 +202,26 @@ TEST(HostEngineTest, NewTabLinksGoToTheDesktopsBrowserAndMakeNoBrowser) {
     EXPECT_TRUE(quit_was_asked());
 }
 
+TEST(HostEngineTest, ClientOwnsItsHandlersAndTheRemoteCallbackRoute) {
+    auto session = std::make_shared<zeph::browser::BrowserSession>();
+    CefRefPtr<zeph::browser::zcef::Client> client = new zeph::browser::zcef::Client(session, false);
+    ASSERT_TRUE(client->get_router());
+    ASSERT_TRUE(client->get_routes());
+    EXPECT_TRUE(client->get_routes()->get("remote_callback"));
+    EXPECT_FALSE(client->get_routes()->get("proxy_callback")) << "added by the first proxy challenge";
+    for (int round = 0; round < 2; ++round) {
+        // The same handlers on every call, from any thread.
+        EXPECT_EQ(client->GetLifeSpanHandler().get(), client->get_life_span_handler().get());
+        EXPECT_TRUE(client->GetLoadHandler());
+        EXPECT_TRUE(client->GetDisplayHandler());
+        EXPECT_TRUE(client->GetContextMenuHandler());
+        EXPECT_TRUE(client->GetRequestHandler());
+    }
+    EXPECT_EQ(client->GetLoadHandler().get(), client->GetLoadHandler().get());
+    std::thread other([&] { EXPECT_EQ(client->GetRequestHandler().get(), client->GetRequestHandler().get()); });
+    other.join();
+}
+
 TEST(HostEngineTest, TitlesOfAnyShapeRetitleTheBrowsersWindow) {
     auto window = std::make_shared<NSWindow>(NSSize{320, 200});
     GtkWidget* view = gtk_label_new("");

@@ -95,7 +95,11 @@ TEST_F(LoadHandlerTest, ClosedOrMissingConnectionStillShowsTheErrorPage) {
     CefRefPtr<LoadHandler> no_session = new LoadHandler(nullptr);
     no_session->OnLoadError(nullptr, frame, ERR_FAILED, "", "");
     no_session->OnLoadError(nullptr, nullptr, ERR_FAILED, "", "");
-    EXPECT_EQ(frame->loaded, (std::vector<std::string>{error_page, error_page, error_page}));
+    // Neither the error text nor the URL is read, whatever a page made of them.
+    const char16_t lone[] = {0xDFFF, u'x', 0};
+    no_session->OnLoadError(nullptr, frame, ERR_INVALID_URL, CefString(lone),
+                            CefString("http://\xF0\x9F\x98\x80/" + std::string(1 << 20, '%')));
+    EXPECT_EQ(frame->loaded, (std::vector<std::string>{error_page, error_page, error_page, error_page}));
 }
 
 }  // namespace
