@@ -61,6 +61,10 @@ TEST(ProgramEntryTest, ListensOnLoopbackWhateverTheAddressArgumentAndEndsWithIts
     zeph::protocol::StartupSync sync("127.0.0.1", port);
     Program program("10.0.0.1", std::to_string(port));
     ASSERT_EQ(sync.wait(), zeph::protocol::StartupSync::POSTED) << program.log();
+    const auto named = [](const std::string& address, unsigned number) {
+        return std::filesystem::exists("/dev/shm/sem." + zeph::protocol::StartupSync::make_name(address, number));
+    };
+    EXPECT_TRUE(named("127.0.0.1", port));
     Peer peer(port);
     TempDir cache;
     ASSERT_TRUE(configured(peer, program, kClosingPage, 640, 480, cache));
@@ -68,6 +72,9 @@ TEST(ProgramEntryTest, ListensOnLoopbackWhateverTheAddressArgumentAndEndsWithIts
     // ClientStart is not answered; the program closes the link when its window has closed.
     EXPECT_TRUE(peer.wait_closed()) << program.log();
     EXPECT_EQ(program.wait_exit(), 0) << program.log();
+    // Only the loopback address's semaphore was ever made, and the ended server removed its name.
+    EXPECT_FALSE(named("127.0.0.1", port));
+    EXPECT_FALSE(named("10.0.0.1", port));
     const std::string log = program.log();
     EXPECT_NE(log.find("init_server: Using address 127.0.0.1:" + std::to_string(port)), std::string::npos);
     for (const char* line : {"windowDidLoad", "windowShouldClose", "windowShouldClose YES", "Window will close",
