@@ -20,6 +20,7 @@ unsigned free_port();
 /// The four transaction ids of the wire protocol.
 extern const char* const id_config;
 extern const char* const id_start;
+extern const char* const id_callback;
 
 /// The program started with (path, address, port text, ""), its working directory the build
 /// directory (where resources/ is), standard output and error into a log file.

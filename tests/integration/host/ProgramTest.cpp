@@ -150,6 +150,23 @@ TEST(ProgramEntryTest, TheClientLeavingDuringConfigurationEndsTheProgram)
     EXPECT_EQ(log.find("windowDidLoad"), std::string::npos) << log;
 }
 
+// A local call belongs after ClientStart: one during the configuration is not served, and the
+// exchange goes on with the next Config.
+TEST(ProgramEntryTest, ALocalCallBeforeClientStartIsNotServed)
+{
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port));
+    Peer peer(port);
+    TempDir cache;
+    ASSERT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
+    ASSERT_TRUE(peer.send(id_callback, "{\"function_name\":\"http_request\",\"argument\":\"GET|http://127.0.0.1:9/\"}"));
+    // The next message the program sends is the answer to this Config, not one to the local call.
+    EXPECT_TRUE(configured(peer, program, "about:blank", 500, 300, cache));
+    peer.close();
+    EXPECT_EQ(program.wait_exit(), kExitNoClient) << program.log();
+    EXPECT_EQ(program.log().find("windowDidLoad"), std::string::npos);
+}
+
 // Without a display the engine cannot start: the program says so and ends instead of waiting in a
 // message loop that no window will ever end.
 TEST(ProgramEntryTest, AnEngineThatCannotStartEndsTheProgram)
