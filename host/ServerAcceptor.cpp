@@ -83,13 +83,16 @@ bool ServerAcceptor::notify()
     while (queue && queue->try_pop(connection)) {
         bool keep = false;
         {
+            // Counted under the mutex, so that accept() cannot test the count and then miss the
+            // wake-up.
             std::lock_guard<std::mutex> lock(mutex);
             keep = (seen++ == 0);
-            if (keep)
+            if (keep) {
                 first = connection;
+                pending.fetch_add(1);
+            }
         }
         if (keep) {
-            pending.fetch_add(1);
             arrived.notify_all();
         } else {
             // A further client would otherwise hold its descriptor until the process ends.

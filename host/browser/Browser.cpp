@@ -2,6 +2,7 @@
 
 #include "browser/BrowserFactory.h"
 #include "browser/BrowserRunner.h"
+#include "browser/v8/PoolReleaser.h"
 #include "browser/zcef/App.h"
 #include "browser/zcef/BrowserProcessHandler.h"
 #include "browser/zcef/Client.h"
@@ -84,6 +85,11 @@ void Browser::release_client()
     if (CefRefPtr<zcef::BrowserProcessHandler> handler = app ? app->get_browser_process_handler() : nullptr)
         handler->release_client();
     BrowserFactory::release();
+    // Page routes still running on their pools use the engine's objects: the engine shuts down
+    // only once their pools are released.
+    if (!v8::PoolReleaser::instance().wait_idle(route_drain_wait))
+        Log::log(Log::ERROR, "%s: Page routes still run after %lld ms; shutting the engine down all the same",
+                 "release_client", static_cast<long long>(route_drain_wait.count()));
 }
 
 bool Browser::main_browser_failed()

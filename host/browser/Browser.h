@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "include/cef_base.h"
@@ -40,8 +41,11 @@ public:
     bool main_browser_failed();
     /// The session.
     std::shared_ptr<BrowserSession> get_session() const { return session; }
-    /// Drops the program's references to the Client once the message loop has ended, before the
-    /// engine shuts down (main thread).
+    /// How long release_client() waits for the page routes' pools to be released.
+    static constexpr std::chrono::milliseconds route_drain_wait{10000};
+
+    /// Drops the program's references to the Client once the message loop has ended and waits for
+    /// the page routes still running, before the engine shuts down (main thread).
     void release_client();
 
 private:

@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -120,6 +122,10 @@ Program::~Program()
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
+    // Every run of the sanitized program is also checked for what the sanitizers found.
+    const std::string text = log();
+    if (text.find("ERROR: AddressSanitizer") != std::string::npos || text.find("runtime error:") != std::string::npos)
+        ADD_FAILURE() << "the program reported a sanitizer fault:\n" << text;
     if (!log_path.empty())
         unlink(log_path.c_str());
 }

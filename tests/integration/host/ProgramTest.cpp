@@ -150,6 +150,25 @@ TEST(ProgramEntryTest, TheClientLeavingDuringConfigurationEndsTheProgram)
     EXPECT_EQ(log.find("windowDidLoad"), std::string::npos) << log;
 }
 
+// The host application leaves while a page waits for one of its functions: the windows close and
+// the program ends cleanly, with the page's route still waiting for its reply at that moment.
+TEST(ProgramEntryTest, TheClientLeavingDuringAPageCallEndsTheProgramCleanly)
+{
+    const std::string page = "data:text/html,<script>zephQuery({request:'remote_callback:{\"function_name\":"
+                             "\"wait\",\"argument\":\"x\"}'});</script>";
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port));
+    Peer peer(port);
+    TempDir cache;
+    ASSERT_TRUE(configured(peer, program, page, 400, 300, cache));
+    ASSERT_TRUE(peer.send_client_start());
+    const std::optional<std::string> call = peer.read();
+    ASSERT_TRUE(call && call->find("\"function_name\":\"wait\"") != std::string::npos) << program.log();
+    peer.close();
+    EXPECT_EQ(program.wait_exit(), 0) << program.log();
+    EXPECT_FALSE(program.signaled());
+}
+
 // A local call belongs after ClientStart: one during the configuration is not served, and the
 // exchange goes on with the next Config.
 TEST(ProgramEntryTest, ALocalCallBeforeClientStartIsNotServed)
