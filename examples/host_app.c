@@ -17,10 +17,24 @@
 
 static connection_t connection;
 static const char* http_argument = NULL;
+/* Set once the http_request call has been answered (the page asks before it closes itself). */
+static pthread_mutex_t download_mutex = PTHREAD_MUTEX_INITIALIZER;
+static int download_answered = 0;
+
+static int download_done(void)
+{
+    pthread_mutex_lock(&download_mutex);
+    const int done = download_answered || !http_argument;
+    pthread_mutex_unlock(&download_mutex);
+    return done;
+}
 
 /* A page called one of our functions; runs on the thread of transaction_wait_for_end. */
 static int on_remote_callback(remote_callback_reply_t* reply, const char* function_name, const char* argument)
 {
+    /* Asked again and again by a page that closes itself once the download is over. */
+    if (strcmp(function_name, "download_finished") == 0)
+        return download_done() ? REMOTE_CALLBACK_ACK : REMOTE_CALLBACK_NACK;
     printf("example: page called %s(%s)\n", function_name, argument);
     fflush(stdout);
     if (strcmp(function_name, "greet") == 0) {
@@ -66,6 +80,9 @@ static void* call_http_request(void* unused)
         printf("example: http_request failed with status %d\n", status);
     fflush(stdout);
     local_callback_destroy(&request, &response);
+    pthread_mutex_lock(&download_mutex);
+    download_answered = 1;
+    pthread_mutex_unlock(&download_mutex);
     return NULL;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the example host application (examples/host_app.c): it starts the browser host program,
-# opens a page, answers the page's calls and downloads a file through the program's
-# "http_request" function from a local HTTP server. Until the browser host program is built,
-# the example runs against the test stand-in of the program (tests/integration/client/standin).
+# Runs the example host application (examples/host_app.c): it starts the browser host program
+# tavrin, which opens a page in its window; the example answers the page's calls and downloads a
+# file through the program's "http_request" function from a local HTTP server. The program ends
+# when its window is closed. TAVRIN_EXAMPLE_URL chooses another start page
+# (client:///resources/pages/example_autoclose.html closes itself once the download is over).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRIN_BUILD_DIR:-$top/build}
@@ -11,20 +12,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
-cmake --build "$build" --parallel "$jobs" --target tavrin-example-host
+cmake --build "$build" --parallel "$jobs" --target tavrin-example-host tavrin
 
 program="$build/tavrin.app/Contents/MacOS/tavrin"
-if cmake --build "$build" --parallel "$jobs" --target tavrin >/dev/null 2>&1 && [ -x "$program" ]; then
-  echo "run-example: using the browser host program $program"
-else
-  cmake --build "$build" --parallel "$jobs" --target tavrin-standin
-  program=$(find "$build/tests/integration/client" -maxdepth 1 -name tavrin-standin -type f | head -n1)
-  echo "run-example: the browser host program is not built; using the stand-in $program"
-  # What the stand-in does after ClientStart: take the download call, call three of the
-  # example's functions, report a failed page load, then close the link.
-  export TAVRIN_STANDIN_SCRIPT=${TAVRIN_STANDIN_SCRIPT:-"serve:1;remote:greet:world;remote:ping:;remote:unknown:x;error:5:Cannot load URL;close"}
-  export TAVRIN_STANDIN_REPORT=${TAVRIN_STANDIN_REPORT:-/dev/stdout}
-fi
+echo "run-example: using the browser host program $program"
 
 # A local HTTP server for the download; stopped on exit.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')

@@ -213,4 +213,19 @@ TEST_F(EngineTest, AKilledWebProcessCancelsItsPendingQueries) {
   EXPECT_EQ(client_->handler.canceled, client_->handler.held);
 }
 
+TEST_F(EngineTest, APageReachedThroughHistoryGetsAFreshContextWithQueries) {
+  pages()["/second.html"] = tavrin::test::test_page("document.title = 'done:second';");
+  ASSERT_EQ(Open("/first.html", R"JS(
+    addEventListener('pageshow', () => { zephQuery({ request: 'hold:shown' }); document.title = 'done:first'; });
+  )JS"),
+            "first");
+  ASSERT_TRUE(wait_until([&] { return client_->handler.held.size() == 1; }));
+  browser_->GetMainFrame()->LoadURL("tavrintest://test/pages/second.html");
+  ASSERT_TRUE(wait_until([&] { return client_->title == "done:second"; }));
+  ASSERT_TRUE(browser_->CanGoBack());
+  browser_->GoBack();
+  // A page restored as it was would have no working zephQuery: its query would never arrive.
+  EXPECT_TRUE(wait_until([&] { return client_->handler.held.size() == 2; }));
+}
+
 }  // namespace

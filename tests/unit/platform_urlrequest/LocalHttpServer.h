@@ -5,7 +5,11 @@
 //   /big      200 with kBigSize bytes (several reads)
 //   /stall    200 announcing kBigSize bytes, sends kStallSent of them, then waits for the client
 //             to go away (at most 20 s)
-//   /echo     200, the body is the request's header block (to see Referer, Cookie, ...)
+//   /short    200 announcing kBigSize bytes, sends 5 of them and closes the connection
+//   /huge     200 announcing an absurd size (900 TB), sends 4 bytes and closes the connection
+//   /empty    200 text/plain without a body
+//   /echo...  200, the body is the request's header block (to see Referer, Cookie, ...); any query
+// Every request line is recorded (requests(), wait_for_request()).
 //   /set-cookie  200 with Set-Cookie: flavour=oat
 //   /auth     401 with a Basic challenge (realm "site") unless the request carries user:password
 #include <arpa/inet.h>
@@ -15,6 +19,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -49,6 +55,25 @@ class LocalHttpServer {
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
+  /// Every request line received so far.
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+  /// Waits until a request line containing `part` has arrived; false after `limit`.
+  bool wait_for_request(const std::string& part, std::chrono::seconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] {
+      for (const std::string& line : lines_) {
+        if (line.find(part) != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+
   /// The number of /stall clients that went away before the whole body was sent.
   int abandoned_stalls() const { return abandoned_; }
 
@@ -144,13 +169,26 @@ class LocalHttpServer {
     if (scheme != std::string::npos) {
       path = path.substr(path.find('/', scheme + 3));
     }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(line);
+    }
+    arrived_.notify_all();
     if (path == "/hello") {
       send_all(fd, answer("200 OK", "text/plain; charset=utf-8", "hello world", "X-Test: yes\r\n"));
     } else if (path == "/missing") {
       send_all(fd, answer("404 Not Found", "text/html", "<h1>missing</h1>"));
     } else if (path == "/big") {
       send_all(fd, answer("200 OK", "application/octet-stream", std::string(kBigSize, 'b')));
-    } else if (path == "/echo") {
+    } else if (path == "/short") {
+      send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                       std::to_string(kBigSize) + "\r\nConnection: close\r\n\r\nshort");
+    } else if (path == "/huge") {
+      send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                   "Content-Length: 900000000000000\r\nConnection: close\r\n\r\nhuge");
+    } else if (path == "/empty") {
+      send_all(fd, answer("200 OK", "text/plain", ""));
+    } else if (path.compare(0, 5, "/echo") == 0) {
       send_all(fd, answer("200 OK", "text/plain", request));
     } else if (path == "/auth") {
       // base64("user:password")
@@ -184,6 +222,8 @@ class LocalHttpServer {
   std::atomic<int> abandoned_{0};
   std::thread acceptor_;
   std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> lines_;
   std::vector<std::thread> workers_;
 };
 

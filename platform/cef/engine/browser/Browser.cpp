@@ -112,6 +112,10 @@ WebKitWebView* Browser::new_view(const CefBrowserSettings& settings, WebKitWebVi
     webkit_settings_set_default_monospace_font_size(ws, settings.default_fixed_font_size);
   // Pages may open windows; whether they appear is the life-span handler's decision.
   webkit_settings_set_javascript_can_open_windows_automatically(ws, TRUE);
+  // A page that WebKit restores from its page cache gets no new window object, while its script
+  // context was released when the next page came: its zephQuery and page extension would be dead.
+  // Going back or forward loads the page anew instead.
+  webkit_settings_set_enable_page_cache(ws, FALSE);
   Engine::instance().apply_user_agent(ws);
   webkit_web_view_set_settings(view, ws);
   g_object_unref(ws);

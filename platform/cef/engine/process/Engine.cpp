@@ -27,6 +27,9 @@ namespace {
 // starts without the handler's extra info.
 constexpr auto kRenderThreadCreatedWait = std::chrono::seconds(10);
 
+// The sub-process module's file name in the helper location.
+constexpr const char* kHelperModule = "libtavrin-helper.so";
+
 // The framework's own directory (where this code was loaded from).
 std::string framework_directory() {
   Dl_info info{};
@@ -58,6 +61,18 @@ bool Engine::initialize(const CefMainArgs& args, const CefSettings& settings, Ce
                  "or Wayland display\n",
                  display ? display : "(unset)", wayland ? wayland : "(unset)");
     return false;
+  }
+  // An App with render-side code needs the sub-process module in every web process; without it
+  // pages would silently lack everything the App puts into them.
+  if (app && app->GetRenderProcessHandler()) {
+    const std::string module = helper_directory() + "/" + kHelperModule;
+    if (!g_file_test(module.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      std::fprintf(stderr,
+                   "ERROR: CefInitialize: the sub-process module %s is missing; the application's "
+                   "render-process handler would never run in its pages\n",
+                   module.c_str());
+      return false;
+    }
   }
   // The threads first: the App's callbacks below already run on TID_UI.
   EngineThreads::instance().start_browser();
@@ -94,14 +109,17 @@ bool Engine::initialize(const CefMainArgs& args, const CefSettings& settings, Ce
   return true;
 }
 
-void Engine::setup_web_process_extensions() {
+std::string Engine::helper_directory() {
   // The web-process module lives in the helper location beside the framework.
   std::string dir = framework_directory();
-  if (!dir.empty()) {
-    std::string helper = dir + "/../tavrin Helper.app/Contents/MacOS";
-    char real[PATH_MAX];
-    if (realpath(helper.c_str(), real)) helper_directory_ = real;
-  }
+  if (dir.empty()) return {};
+  std::string helper = dir + "/../tavrin Helper.app/Contents/MacOS";
+  char real[PATH_MAX];
+  return realpath(helper.c_str(), real) ? std::string(real) : helper;
+}
+
+void Engine::setup_web_process_extensions() {
+  helper_directory_ = helper_directory();
   if (!helper_directory_.empty())
     webkit_web_context_set_web_extensions_directory(context_, helper_directory_.c_str());
   g_signal_connect(context_, "initialize-web-extensions", G_CALLBACK(on_initialize_web_process_extensions), this);

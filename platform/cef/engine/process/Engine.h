@@ -14,8 +14,9 @@ class Engine {
  public:
   static Engine& instance();
 
-  /// CefInitialize: display, WebKit context, custom schemes, engine threads; OnContextInitialized
-  /// follows once the loop runs. False (with the reason on standard error) on failure.
+  /// CefInitialize: display, sub-process module (needed when the App has a render-process
+  /// handler), WebKit context, custom schemes, engine threads; OnContextInitialized follows once
+  /// the loop runs. False (with the reason on standard error) on failure.
   bool initialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app);
   /// CefExecuteProcess: -1 without a "--type" switch; a web process ("--type=renderer") is set up
   /// and 0 returned at once.
@@ -34,6 +35,8 @@ class Engine {
   void apply_user_agent(WebKitSettings* settings) const;
 
  private:
+  /// The helper location beside the framework, where WebKit loads the sub-process module from.
+  static std::string helper_directory();
   void setup_web_process_extensions();
   static void on_initialize_web_process_extensions(WebKitWebContext* context, Engine* self);
 

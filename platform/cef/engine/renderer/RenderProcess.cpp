@@ -34,6 +34,8 @@ int RenderProcess::Execute(int argc, char** argv, CefRefPtr<CefApp> app) {
   if (started_) return 0;
   started_ = true;
   app_ = app;
+  // Every process of the application knows its custom schemes, as the browser process does.
+  if (app) app->OnRegisterCustomSchemes(&schemes_);
   handler_ = app ? app->GetRenderProcessHandler() : nullptr;
 
   GVariant* data = user_data_ ? g_variant_get_variant(user_data_) : nullptr;

@@ -10,6 +10,7 @@
 #include "include/cef_app.h"
 #include "include/cef_render_process_handler.h"
 #include "renderer/RendererBrowser.h"
+#include "scheme/SchemeList.h"
 
 namespace tavrin::renderer {
 
@@ -26,8 +27,11 @@ class RenderProcess {
   bool attached() const { return extension_ != nullptr; }
 
   /// CefExecuteProcess: -1 without a "--type=" switch; in a web process with "--type=renderer",
-  /// wires `app`'s render-process handler to WebKit and returns 0 at once; 1 for any other case.
+  /// lets `app` register its custom schemes, wires its render-process handler to WebKit and
+  /// returns 0 at once; 1 for any other case.
   int Execute(int argc, char** argv, CefRefPtr<CefApp> app);
+  /// The custom schemes the App registered in this process.
+  const tavrin::engine::SchemeList& schemes() const { return schemes_; }
 
   /// CefRegisterExtension: `code` runs in every page context made afterwards, before the page's
   /// scripts. False for an empty name, a name already registered, or a native handler.
@@ -63,6 +67,7 @@ class RenderProcess {
     std::string code;
   };
   std::vector<Extension> extensions_;
+  tavrin::engine::SchemeList schemes_;
   bool started_ = false;
 };
 

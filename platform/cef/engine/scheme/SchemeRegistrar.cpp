@@ -2,16 +2,9 @@
 
 namespace tavrin::engine {
 
-bool SchemeRegistrar::AddCustomScheme(const CefString& scheme_name, int options) {
-  std::string name = scheme_name.ToString();
-  if (name.empty() || schemes_.count(name)) return false;
-  schemes_[name] = options;
-  return true;
-}
-
 void SchemeRegistrar::apply(WebKitWebContext* context) const {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  for (auto& [name, options] : schemes_) {
+  for (auto& [name, options] : schemes()) {
     const char* scheme = name.c_str();
     if (options & CEF_SCHEME_OPTION_LOCAL) webkit_security_manager_register_uri_scheme_as_local(security, scheme);
     if (options & CEF_SCHEME_OPTION_DISPLAY_ISOLATED)

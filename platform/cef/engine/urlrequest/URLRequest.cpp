@@ -217,6 +217,24 @@ void URLRequest::on_sent(GObject* source, GAsyncResult* result, gpointer data) {
   self->read_next();
 }
 
+bool URLRequest::body_cut_short() const {
+  // The stream ends at the connection's end too: a body shorter than its Content-Length was cut
+  // off. Only for bodies as sent (a decoded body's size says nothing about the announced one),
+  // and not for answers without a body.
+  if (total_ < 0 || received_ >= total_) {
+    return false;
+  }
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message_);
+  const char* encoding = soup_message_headers_get_one(headers, "Content-Encoding");
+  if (encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0) {
+    return false;
+  }
+  const guint status = soup_message_get_status(message_);
+  const char* method = soup_message_get_method(message_);
+  return status != SOUP_STATUS_NO_CONTENT && status != SOUP_STATUS_NOT_MODIFIED &&
+         g_strcmp0(method, "HEAD") != 0;
+}
+
 void URLRequest::read_next() {
   g_input_stream_read_bytes_async(body_, kReadSize, G_PRIORITY_DEFAULT, cancellable_, on_read, this);
 }
@@ -236,7 +254,13 @@ void URLRequest::on_read(GObject* source, GAsyncResult* result, gpointer data) {
   const void* chunk = g_bytes_get_data(bytes, &size);
   if (size == 0) {
     g_bytes_unref(bytes);
-    self->complete(self->cancelled_ ? UR_CANCELED : UR_SUCCESS, self->cancelled_ ? ERR_ABORTED : ERR_NONE);
+    if (self->cancelled_) {
+      self->complete(UR_CANCELED, ERR_ABORTED);
+    } else if (self->body_cut_short()) {
+      self->complete(UR_FAILED, ERR_CONNECTION_CLOSED);
+    } else {
+      self->complete(UR_SUCCESS, ERR_NONE);
+    }
     return;
   }
   self->received_ += static_cast<int64>(size);

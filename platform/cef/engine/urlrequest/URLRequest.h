@@ -52,6 +52,8 @@ class URLRequest : public CefURLRequest {
   void take_response();
   static void on_sent(GObject* source, GAsyncResult* result, gpointer self);
   static void on_read(GObject* source, GAsyncResult* result, gpointer self);
+  // True when the body ended before its announced length (TID_FILE_USER_VISIBLE).
+  bool body_cut_short() const;
   static gboolean on_authenticate(SoupMessage* message, SoupAuth* auth, gboolean retrying, gpointer self);
 
   const CefRefPtr<CefRequest> request_;

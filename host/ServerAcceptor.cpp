@@ -1,0 +1,156 @@
+#include "ServerAcceptor.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "ConfigReceiver.h"
+#include "ConnectionClosed.h"
+#include "browser/BrowserSession.h"
+#include "formatter/resolver/connection/TCPServer.h"
+#include "lib/log/Log.h"
+#include "protocol/MessageFactory.h"
+
+namespace zeph {
+
+using lib::log::Log;
+
+namespace {
+
+// Closes the client link when the wait bound passes before the exchange has ended; the receive
+// loop then finds the link lost and returns.
+class ExchangeWatch {
+public:
+    ExchangeWatch(std::shared_ptr<formatter::resolver::connection::TCPServer> adapter,
+                  std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds bound)
+        : adapter(std::move(adapter))
+    {
+        watcher = std::thread([this, deadline, bound] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (done_cv.wait_until(lock, deadline, [this] { return done; }))
+                return;
+            lock.unlock();
+            Log::log(Log::ERROR, "%s: No ClientStart from the client within %lld ms. Closing the connection.",
+                     "accept", static_cast<long long>(bound.count()));
+            this->adapter->close();
+        });
+    }
+    ~ExchangeWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        done_cv.notify_all();
+        watcher.join();
+    }
+    ExchangeWatch(const ExchangeWatch&) = delete;
+    ExchangeWatch& operator=(const ExchangeWatch&) = delete;
+
+private:
+    std::shared_ptr<formatter::resolver::connection::TCPServer> adapter;
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+    std::thread watcher;
+};
+
+} // namespace
+
+ServerAcceptor::ServerAcceptor(std::shared_ptr<ConnectionQueue> queue,
+                               std::shared_ptr<zeph::browser::BrowserSession> session)
+    : session(std::move(session)), queue(std::move(queue))
+{
+}
+
+std::chrono::milliseconds ServerAcceptor::wait_bound()
+{
+    if (const char* text = std::getenv("TAVRIN_CLIENT_WAIT_SECONDS")) {
+        errno = 0;
+        char* end = nullptr;
+        const double seconds = std::strtod(text, &end);
+        if (errno == 0 && end != text && *end == '\0' && seconds > 0 && seconds < 86400)
+            return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    }
+    return client_start_wait;
+}
+
+bool ServerAcceptor::notify()
+{
+    // The server pushed the connection just before this call, on this thread; take everything
+    // queued so that nothing stays open unserved.
+    std::shared_ptr<lib::net::tcp::Connection> connection;
+    while (queue && queue->try_pop(connection)) {
+        bool keep = false;
+        {
+            // Counted under the mutex, so that accept() cannot test the count and then miss the
+            // wake-up.
+            std::lock_guard<std::mutex> lock(mutex);
+            keep = (seen++ == 0);
+            if (keep) {
+                first = connection;
+                pending.fetch_add(1);
+            }
+        }
+        if (keep) {
+            arrived.notify_all();
+        } else {
+            // A further client would otherwise hold its descriptor until the process ends.
+            Log::log(Log::INFO, "%s: TCP User Server closed a further connection; only the first client is served",
+                     "notify");
+            connection->close();
+        }
+        connection.reset();
+    }
+    return false;
+}
+
+bool ServerAcceptor::accept()
+{
+    Log::log(Log::INFO, "%s: TCP User Server start", "accept");
+    const std::chrono::milliseconds bound = wait_bound();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+
+    std::shared_ptr<lib::net::tcp::Connection> connection;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const bool came = arrived.wait_until(lock, deadline, [this] { return pending.load() > 0; });
+        if (!came) {
+            Log::log(Log::ERROR, "%s: No client connected within %lld ms", "accept",
+                     static_cast<long long>(bound.count()));
+            return false;
+        }
+        std::uint32_t expected = pending.load();
+        while (expected > 0 && !pending.compare_exchange_weak(expected, expected - 1)) {
+        }
+        connection = std::move(first);
+    }
+    if (!connection) {
+        Log::log(Log::INFO, "%s: TCP User Server connection list is empty", "accept");
+        return false;
+    }
+    Log::log(Log::INFO, "%s: TCP User Server connection accepted", "accept");
+
+    auto adapter = std::make_shared<formatter::resolver::connection::TCPServer>(connection);
+    adapter->set_notifier(connection_closed);
+    session->connection = zeph::protocol::connection::ServerConnection(adapter);
+
+    zeph::protocol::ReverseMessageFactory message(adapter);
+    auto receiver = std::make_shared<zeph::ConfigReceiver>(session);
+    formatter::resolver::commun::Response response = message.create_response(nullptr);
+    response.notifier = receiver;
+    {
+        ExchangeWatch watch(adapter, deadline, bound);
+        response.receive(formatter::resolver::commun::Response::notify_request |
+                         formatter::resolver::commun::Response::accept_request |
+                         formatter::resolver::commun::Response::accept_reply);
+    }
+    // Only ClientStart ends the loop through the receiver; a lost link or the bound ends it
+    // without.
+    started = response.end_loop;
+    if (!started)
+        Log::log(Log::ERROR, "%s: The client connection ended before ClientStart", "accept");
+    return true;
+}
+
+} // namespace zeph

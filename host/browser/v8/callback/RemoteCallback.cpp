@@ -1,0 +1,131 @@
+#include "browser/v8/callback/RemoteCallback.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "formatter/base/Types.h"
+#include "formatter/resolver/commun/Response.h"
+#include "formatter/resolver/formatter/JSON.h"
+#include "lib/log/Log.h"
+#include "protocol/RequestWrapper.h"
+#include "protocol/ResponseWrapper.h"
+#include "protocol/message/RemoteCallback.h"
+
+namespace zeph {
+namespace browser {
+namespace v8 {
+namespace callback {
+
+RemoteCallback::RemoteCallback(std::shared_ptr<zeph::browser::BrowserSession> session)
+    : RemoteCallback(std::move(session), reply_time_limit) {}
+
+RemoteCallback::RemoteCallback(std::shared_ptr<zeph::browser::BrowserSession> session,
+                               std::chrono::milliseconds reply_limit)
+    : session(std::move(session)), reply_limit(reply_limit) {}
+
+RemoteCallback::~RemoteCallback() = default;
+
+int RemoteCallback::callback(const std::string& payload, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                             CefRefPtr<CefMessageRouterBrowserSide::Callback> callback) {
+    (void)browser, (void)frame;
+    // The framework's reader: Boost.PropertyTree's JSON reader behind a nesting limit, since the
+    // reader descends recursively and a page could otherwise exhaust this thread's stack.
+    formatter::base::StringTree tree;
+    bool parsed = true;
+    try {
+        formatter::base::Bytes bytes;
+        bytes = payload;
+        tree = formatter::resolver::formatter::JSON().unserialize(bytes);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed) {
+        callback->Failure(1, "error:colud not parse arguments");
+        return 2;
+    }
+
+    const auto function_name = tree.find("function_name");
+    if (function_name == tree.not_found()) {
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: function_name not found", "callback");
+        callback->Failure(2, "error:'function name' not found");
+        return 2;
+    }
+    const auto argument = tree.find("argument");
+    if (argument == tree.not_found()) {
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: argument not found", "callback");
+        callback->Failure(2, "error:'argument' not found");
+        return 2;
+    }
+
+    // An object or array member has no text of its own: it arrives as the empty text.
+    const std::string reply = call_remote_callback(function_name->second.data(), argument->second.data());
+    callback->Success(CefString(reply));
+    return 2;
+}
+
+std::string RemoteCallback::call_remote_callback(const std::string& function_name, const std::string& argument) {
+    if (!session || !session->connection.get_native_connection()) {
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: no connection to the client", "call_remote_callback");
+        return std::string();
+    }
+    zeph::protocol::message::RemoteCallback message(session->connection);
+    message.set_function_name(function_name);
+    message.set_argument(argument);
+    // A failed send needs no answer of its own: the wait below then ends without a reply.
+    message.request()->send();
+    auto response = message.request()->response();
+
+    // The reply wait is bounded: after reply_limit a watchdog ends this thread's receive loop.
+    const std::thread::id waiting_thread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool fired = false;
+    std::thread watchdog;
+    try {
+        watchdog = std::thread([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!changed.wait_for(lock, reply_limit, [&] { return done; })) {
+                fired = true;
+                response->receive_cancel(waiting_thread);
+            }
+        });
+    } catch (const std::exception& e) {
+        // No thread to spare: the wait still ends when the reply comes or the link closes.
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: reply wait without a limit - %s", "call_remote_callback",
+                           e.what());
+    }
+    int code = -1;
+    try {
+        code = response->receive();
+    } catch (...) {
+        code = -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    if (watchdog.joinable())
+        watchdog.join();
+    if (fired) {
+        if (code < 0)
+            lib::log::Log::log(lib::log::Log::ERROR, "%s: no reply within %lld ms", "call_remote_callback",
+                               static_cast<long long>(reply_limit.count()));
+        // A cancel that came just after the loop had returned by itself (a reply, a lost link) would
+        // stay pending and stall the other receive loops; this loop is over, so it is withdrawn.
+        formatter::resolver::commun::Response::cancel.store(false);
+    }
+
+    lib::log::Log::log(lib::log::Log::INFO, "%s: RemoteCallback response: %i", "call_remote_callback", code);
+    if (code < 0)
+        return std::string();
+    return response->to_json();
+}
+
+} // namespace callback
+} // namespace v8
+} // namespace browser
+} // namespace zeph

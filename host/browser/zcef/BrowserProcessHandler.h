@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "browser/zcef/Client.h"
+#include "include/cef_browser_process_handler.h"
+
+namespace zeph {
+namespace browser {
+struct BrowserSession;
+namespace zcef {
+
+/// Creates the main window and its browser once the engine's context is ready, and hands the
+/// page wrapper script to every new render process.
+class BrowserProcessHandler : public CefBrowserProcessHandler {
+public:
+    /// Keeps `session`; no Client yet.
+    explicit BrowserProcessHandler(std::shared_ptr<BrowserSession> session);
+
+    /// UI thread, once: registers the "client" scheme handler factory and creates the main
+    /// window with its browser. When the main browser cannot be created the message loop is
+    /// quit, so the program ends instead of waiting for a browser that will never close.
+    void OnContextInitialized() override;
+    /// IO thread, once per render process: element 0 of `extra_info` becomes the wrapper script
+    /// "resources/scripts/wrapper.js" (relative to the working directory; empty when unreadable).
+    void OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) override;
+
+    /// The Client, or empty before OnContextInitialized. Any thread.
+    CefRefPtr<Client> get_client();
+    /// Drops the Client (main thread, after the message loop has ended).
+    void release_client();
+    /// True when OnContextInitialized could not create the main browser. Any thread.
+    bool main_browser_failed() const { return browser_failed.load(); }
+
+private:
+    std::shared_ptr<BrowserSession> session;
+    CefRefPtr<Client> client;
+    // Guards `client`: written on the UI thread, read from any thread.
+    std::mutex client_mutex;
+    std::atomic<bool> browser_failed{false};
+
+    IMPLEMENT_REFCOUNTING(BrowserProcessHandler);
+};
+
+} // namespace zcef
+} // namespace browser
+} // namespace zeph
