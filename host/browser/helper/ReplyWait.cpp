@@ -5,7 +5,6 @@
 #include <mutex>
 #include <thread>
 
-#include "formatter/resolver/commun/Response.h"
 #include "lib/log/Log.h"
 #include "protocol/RequestWrapper.h"
 #include "protocol/ResponseWrapper.h"
@@ -22,7 +21,6 @@ namespace {
 struct WaitState {
     std::mutex mutex;
     bool loop_ended = false;      // the loop's thread has left receive()
-    bool cancel_issued = false;   // the waiting thread has cancelled the loop
     std::promise<ReplyWait::Reply> result;
 };
 
@@ -58,19 +56,11 @@ ReplyWait::Reply ReplyWait::send_and_receive(std::shared_ptr<zeph::protocol::Mes
             lib::log::Log::log(lib::log::Log::ERROR, "%s: %s", "send_and_receive", e.what());
             reply = Reply();
         }
-        bool cancelled = false;
         {
+            // A cancel that names this thread after its loop has ended stays on this response only,
+            // which nothing reads again, so no other loop is held up by it.
             std::lock_guard<std::mutex> lock(state->mutex);
             state->loop_ended = true;
-            cancelled = state->cancel_issued;
-        }
-        // A cancel that named this thread after its loop had ended would stay pending and keep every
-        // other loop from reading: one more pass of this loop takes it.
-        if (cancelled && formatter::resolver::commun::Response::cancel.load()) {
-            try {
-                response->receive();
-            } catch (const std::exception&) {
-            }
         }
         state->result.set_value(std::move(reply));
     });
@@ -85,7 +75,6 @@ ReplyWait::Reply ReplyWait::send_and_receive(std::shared_ptr<zeph::protocol::Mes
         if (!state->loop_ended) {
             lib::log::Log::log(lib::log::Log::ERROR, "%s: No reply within %lld ms, waiting cancelled",
                                "send_and_receive", static_cast<long long>(limit.count()));
-            state->cancel_issued = true;
             response->receive_cancel(loop_id);
         }
     }

@@ -110,14 +110,9 @@ std::string RemoteCallback::call_remote_callback(const std::string& function_nam
     changed.notify_all();
     if (watchdog.joinable())
         watchdog.join();
-    if (fired) {
-        if (code < 0)
-            lib::log::Log::log(lib::log::Log::ERROR, "%s: no reply within %lld ms", "call_remote_callback",
-                               static_cast<long long>(reply_limit.count()));
-        // A cancel that came just after the loop had returned by itself (a reply, a lost link) would
-        // stay pending and stall the other receive loops; this loop is over, so it is withdrawn.
-        formatter::resolver::commun::Response::cancel.store(false);
-    }
+    if (fired && code < 0)
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: no reply within %lld ms", "call_remote_callback",
+                           static_cast<long long>(reply_limit.count()));
 
     lib::log::Log::log(lib::log::Log::INFO, "%s: RemoteCallback response: %i", "call_remote_callback", code);
     if (code < 0)
