@@ -110,7 +110,8 @@ TEST(ProgramEntryTest, FurtherClientsAreClosedAtOnceAndHoldNoDescriptor)
     TempDir cache;
     ASSERT_TRUE(configured(first, program, "about:blank", 400, 300, cache));
     const int before = program.descriptor_count();
-    for (int i = 0; i < 60; ++i) {
+    // A local process that connects again and again must not run the program out of descriptors.
+    for (int i = 0; i < 453; ++i) {
         Peer further(port);
         ASSERT_TRUE(further.connected());
         ASSERT_TRUE(further.wait_closed()) << "connection " << i << " stayed open";
