@@ -302,4 +302,21 @@ TEST_F(ProxySignIn, SignInPageStoresTheCredentialsThatLaterChallengesUse) {
     EXPECT_EQ(pages.errors, 0);
 }
 
+// Disabled until the engine is mended: when the proxy refuses the stored item and asks again,
+// the request handler loads the sign-in page and declines, but the view stays on the proxy's
+// refusal (or on an aborted load) instead of showing the page.
+TEST_F(ProxySignIn, DISABLED_StoredItemThatTheProxyRefusesLeadsToTheSignInPage) {
+    ASSERT_TRUE(Credentials::write(kService, "stale", "outdated"));
+    Program program(server.url("/hello"), (work / "cache").string());
+    ASSERT_TRUE(program.running);
+    // The item is tried once; the proxy's second challenge shows the page instead of trying again.
+    ptree page = next_report();
+    EXPECT_EQ(page.get<std::string>("url", ""), kSignInPage);
+    EXPECT_EQ(page.get<std::string>("port", ""), std::to_string(proxy.port()));
+    instruct("{\"do\":\"wait\"}");
+    std::string user, password;
+    ASSERT_TRUE(Credentials::read(kService, user, password));
+    EXPECT_EQ(user, "stale");
+}
+
 } // namespace
