@@ -42,6 +42,21 @@ if command -v gnome-keyring-daemon >/dev/null; then
   unset keyring_password
   keyring_pid=${GNOME_KEYRING_PID:-}
   export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+  # The daemon takes its bus name a moment after it answers. A client that calls the Secret
+  # Service before then makes D-Bus start a second, locked daemon that has no default collection,
+  # so wait (bounded) until this one owns the name and its default collection is there. Asking
+  # whether the name has an owner starts nothing.
+  for _ in $(seq 1 200); do
+    owner=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null)
+    if [ "$owner" = "(true,)" ]; then
+      default_alias=$(gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+        --method org.freedesktop.Secret.Service.ReadAlias default 2>/dev/null)
+      case "$default_alias" in *collection*) break ;; esac
+    fi
+    sleep 0.05
+  done
+  [ "${owner:-}" = "(true,)" ] || echo "with-display: the keyring did not start; tests see no stored credentials" >&2
 fi
 
 # WebKit's sandbox cannot start as root in some containers; tests only, never product code.
