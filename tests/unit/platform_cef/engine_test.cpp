@@ -190,7 +190,8 @@ TEST(EngineSchemeTest, ClientPageIsServedWithStatusTypeAndHeaders) {
       << (client->titles.empty() ? "no title" : client->titles.back());
   EXPECT_EQ(client->titles.back(), "201|yes|text/plain|payload");
   EXPECT_EQ(client->titles.front(), "first");
-  ASSERT_FALSE(client->load_end_status.empty());
+  // The title may change before the load's end is reported.
+  ASSERT_TRUE(run_until([&] { return !client->load_end_status.empty(); }));
   EXPECT_EQ(client->load_end_status.front(), 200);
   {
     std::lock_guard<std::mutex> lock(factory->mutex);
@@ -232,6 +233,8 @@ TEST(EngineSchemeTest, UrlWithoutHostAndAnErrorStatus) {
     EXPECT_EQ(factory->types["/resources/pages/error.html"], RT_MAIN_FRAME);
     EXPECT_EQ(factory->types["/resources/style.css"], RT_STYLESHEET);
   }
+  // The load's end may be reported before the title changes.
+  ASSERT_TRUE(run_until([&] { return !client->titles.empty(); }));
   EXPECT_EQ(client->titles.back(), "error page");
   close_and_wait(browser, *client);
 }
