@@ -1,51 +1,11 @@
 // The engine behind a real proxy (tinyproxy with basic authentication): the system proxy settings
 // apply (http_proxy), and the proxy's challenge reaches GetAuthCredentials as a proxy challenge.
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-
-#include <unistd.h>
-
-#include "EngineFixture.h"
+#include "ProxyEnvironment.h"
 #include "include/cef_request_context.h"
 
 namespace platform_cef_test {
 namespace {
 
-std::unique_ptr<LocalServer> g_backend, g_proxy;
-
-class ProxyEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_backend = std::make_unique<LocalServer>(LocalServer::python({TAVRIN_AUTH_SERVER, "open"}));
-    ASSERT_GT(g_backend->port(), 0);
-    int port = unused_port();
-    char dir[] = "/tmp/tavrin-proxy-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    dir_ = dir;
-    config_ = dir_ + "/tinyproxy.conf";
-    std::ofstream(config_) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
-                           << "BasicAuth user password\nLogLevel Critical\n";
-    g_proxy = std::make_unique<LocalServer>(LocalServer::tinyproxy(config_, port));
-    ASSERT_GT(g_proxy->port(), 0);
-    // WebKit's default proxy mode takes the system settings; here the environment's.
-    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
-    start_engine();
-  }
-  void TearDown() override {
-    stop_engine();
-    g_proxy.reset();
-    g_backend.reset();
-    std::remove(config_.c_str());
-    rmdir(dir_.c_str());
-  }
-
- private:
-  std::string dir_, config_;
-};
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ProxyEnvironment());
 
 TEST(EngineProxyTest, ProxyChallengeIsAnsweredThroughTheAuthCallback) {
@@ -62,7 +22,7 @@ TEST(EngineProxyTest, ProxyChallengeIsAnsweredThroughTheAuthCallback) {
   client->auth_password = "password";
   CefWindowInfo info;
   info.SetAsChild(window.box, 0, 0, 640, 480);
-  const std::string url = "http://127.0.0.1:" + std::to_string(g_backend->port()) + "/proxied";
+  const std::string url = backend_url("/proxied");
   CefRefPtr<CefBrowser> browser =
       CefBrowserHost::CreateBrowserSync(info, client, url, browser_settings(), nullptr, nullptr);
   ASSERT_TRUE(browser);
