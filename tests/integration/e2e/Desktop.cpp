@@ -3,11 +3,25 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "ProcessTools.h"
 
 namespace tavrin_e2e {
 
-Desktop::Desktop() : display(XOpenDisplay(nullptr)) {}
+Desktop::Desktop()
+{
+    // On a loaded machine the X server may refuse a connection for a moment: asked again.
+    int refused = 0;
+    poll_until([&] {
+        display = XOpenDisplay(nullptr);
+        refused += display == nullptr;
+        return display != nullptr;
+    });
+    if (refused)
+        std::fprintf(stderr, "Desktop: the display refused %d connections\n", refused);
+}
 
 Desktop::~Desktop()
 {

@@ -13,7 +13,7 @@ namespace tavrin_e2e {
 
 class Desktop {
 public:
-    /// Opens the display that DISPLAY names.
+    /// Opens the display that DISPLAY names (bounded retries).
     Desktop();
     ~Desktop();
     Desktop(const Desktop&) = delete;
