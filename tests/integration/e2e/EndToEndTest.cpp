@@ -245,6 +245,13 @@ TEST(WindowTest, NewTabLinksGoToTheDesktopAndPopupsOpenASecondBrowser)
     ASSERT_EQ(host.wait_call("ready"), kPages + "ready.html") << host.log();
     EXPECT_EQ(recorder.read(), "http://example.invalid/tab\n");
     EXPECT_EQ(wait_windows(desktop, host.pid(), 2).size(), 2u) << host.log();
+    // Browsers are made in page order: a browser for the link would have come before the popup's.
+    const std::string log = host.log();
+    size_t browsers = 0;
+    for (size_t at = log.find("LifeSpanHandler::OnAfterCreated"); at != std::string::npos;
+         at = log.find("LifeSpanHandler::OnAfterCreated", at + 1))
+        ++browsers;
+    EXPECT_EQ(browsers, 2u) << log;
     EXPECT_EQ(host.calls().front(), std::make_pair(std::string("clicked"), std::string()));
 }
 
