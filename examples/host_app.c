@@ -14,11 +14,12 @@
  *                          example then exits 0 only when each of them worked, and names the others
  *   TAVRIN_EXAMPLE_TOKEN   the text the page stores in its shared storage (default: made from the time)
  *   TAVRIN_EXAMPLE_EXPECT_STORED  the text an earlier run stored; when set, the page must find it
+ *   TAVRIN_EXAMPLE_STORAGE_KEY    the key of that text, ASCII letters only (default lastrun)
  *
  * The page's functions (remote callbacks):
  *   greet(name)            answers the message "Hello, <name>"
  *   ping()                 answers ACK
- *   example_mode()         answers "auto|<token>" or "interactive|<token>"
+ *   example_mode()         answers "<auto or interactive>|<storage key>|<token>"
  *   download_finished()    answers NACK while the download runs, then the message with its outcome
  *   example_report(text)   "<conversation>|<what the page saw>"; answers ACK
  */
@@ -38,6 +39,7 @@ static const char* http_argument = NULL;
 static int automatic = 0;
 static char token[64];
 static const char* expected_stored = NULL;
+static char storage_key[64] = "lastrun";
 
 /* What has worked so far; written by both threads, so under the mutex. */
 enum { REMOTE_CALLBACK_WORKED = 1, HTTP_REQUEST_WORKED = 2, SHARED_STORAGE_WORKED = 4 };
@@ -119,8 +121,8 @@ static int on_remote_callback(remote_callback_reply_t* reply, const char* functi
         return done ? answer_message(reply, outcome) : REMOTE_CALLBACK_NACK;
     }
     if (strcmp(function_name, "example_mode") == 0) {
-        char mode[128];
-        snprintf(mode, sizeof(mode), "%s|%s", automatic ? "auto" : "interactive", token);
+        char mode[192];
+        snprintf(mode, sizeof(mode), "%s|%s|%s", automatic ? "auto" : "interactive", storage_key, token);
         return answer_message(reply, mode);
     }
     if (strcmp(function_name, "example_report") == 0) {
@@ -235,6 +237,10 @@ int main(int argc, char** argv)
     else
         snprintf(token, sizeof(token), "run at %lld", (long long)time(NULL));
     expected_stored = getenv("TAVRIN_EXAMPLE_EXPECT_STORED");
+    const char* chosen_key = getenv("TAVRIN_EXAMPLE_STORAGE_KEY");
+    if (chosen_key && *chosen_key && strlen(chosen_key) < sizeof(storage_key) &&
+        strspn(chosen_key, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") == strlen(chosen_key))
+        snprintf(storage_key, sizeof(storage_key), "%s", chosen_key);
 
     tavrin_handle_t program = NULL;
     tavrin_init(&program, argv[1]);

@@ -65,6 +65,11 @@ fi
 
 # The automatic run: the first run stores a text, the second must find it and stores its own.
 # A stuck run is ended after a generous bound; whatever did not report success counts as failed.
+# A key of this command's own, so that runs side by side never read each other's text; removed
+# at the end from the user's shared storage (below the home directory of the user database).
+export TAVRIN_EXAMPLE_STORAGE_KEY="run$(tr -dc 'a-z' </dev/urandom | head -c 16 || true)"
+stored="$(getent passwd "$(id -u)" | cut -d: -f6)/Library/Application Support/Corvantis/shared_storage/tavrinexample/$TAVRIN_EXAMPLE_STORAGE_KEY"
+trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"; rm -f "$stored"' EXIT
 failed=()
 first="first run $$ $(date +%s)"
 second="second run $$ $(date +%s)"

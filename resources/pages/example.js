@@ -5,7 +5,6 @@
 // these conversations by itself, reports what it saw to the host, and closes its window.
 (function () {
   'use strict';
-  var storageAddress = { namespace: 'tavrinexample', key: 'lastrun' };
 
   function byId(id) { return document.getElementById(id); }
   function call(name, argument) {
@@ -32,8 +31,9 @@
   }
 
   // Shows what an earlier run left, stores this run's text, and reads it back.
-  function keepAcrossRuns(token) {
+  function keepAcrossRuns(key, token) {
     var storage = window.corvantis_extension.shared_storage;
+    var storageAddress = { namespace: 'tavrinexample', key: key };
     var before = '';
     var readBack = '';
     try {
@@ -63,9 +63,11 @@
   function start() {
     byId('ask').addEventListener('click', askHost);
     call('example_mode', '').then(messageText).then(function (mode) {
-      var bar = mode.indexOf('|');
-      var automatic = mode.slice(0, bar) === 'auto';
-      var storage = keepAcrossRuns(mode.slice(bar + 1));
+      // "<auto or interactive>|<storage key>|<token>"
+      var first = mode.indexOf('|');
+      var second = mode.indexOf('|', first + 1);
+      var automatic = mode.slice(0, first) === 'auto';
+      var storage = keepAcrossRuns(mode.slice(first + 1, second), mode.slice(second + 1));
       if (!automatic) {
         downloadOutcome();
         return;
