@@ -51,7 +51,7 @@ public:
 
     /// How calls of `function_name` are answered from now on (others: REMOTE_CALLBACK_NOT_FOUND).
     void answer(const std::string& function_name, const Answer& answer);
-    /// Run (on the transaction's thread) before `function_name` is answered.
+    /// Runs on the transaction's thread before `function_name` is answered.
     void before_answer(const std::string& function_name, std::function<void()> action);
     /// The result the error callback gives from now on (ERROR_HANDLER_ACK at first).
     void answer_errors(int result);
@@ -82,12 +82,14 @@ public:
     /// What the program has written so far.
     std::string log() const;
 
-    /// The remote callback of the one session.
+    /// The remote callback of the one session; runs on the transaction's thread.
     static int remote_callback(remote_callback_reply_t* reply, const char* function_name, const char* argument);
-    /// The error callback of the one session.
+    /// The error callback of the one session; runs on the transaction's thread.
     static int error_callback(int code, const char* message);
 
 private:
+    // The test's thread; inside the library the transaction's thread also uses `connection` and
+    // `transaction`.
     tavrin_handle_t handle = nullptr;
     connection_t connection{};
     transaction_t transaction{};
@@ -99,6 +101,7 @@ private:
     pid_t program = -1;
     std::string log_path;
 
+    // Shared with the callbacks on the transaction's thread; guarded by `mutex`.
     std::mutex mutex;
     std::condition_variable changed;
     std::map<std::string, Answer> answers;
