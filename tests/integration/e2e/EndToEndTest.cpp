@@ -285,6 +285,10 @@ protected:
 
 TEST_F(EndingTest, TheUserClosingTheWindowEndsTheTransactionAndTheProgram)
 {
+    // The window shows the page: it bears the page's title.
+    const std::vector<Window> windows = wait_windows(desktop, host.pid(), 1);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(poll_until([&] { return desktop.title(windows[0]) == "ready"; })) << desktop.title(windows[0]);
     close_window_as_user();
 }
 
