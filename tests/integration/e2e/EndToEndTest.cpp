@@ -222,9 +222,13 @@ TEST_P(LoadErrorTest, TheHostIsToldAndTheErrorPageIsShown)
     EXPECT_EQ(host.errors(), (std::vector<std::pair<int, std::string>>{{5, "Cannot load URL"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, LoadErrorTest, ::testing::Values(ERROR_HANDLER_ACK, ERROR_HANDLER_NACK),
+// Without an answer the program gives up waiting after its bound and shows the page all the same.
+INSTANTIATE_TEST_SUITE_P(Answers, LoadErrorTest,
+                         ::testing::Values(ERROR_HANDLER_ACK, ERROR_HANDLER_NACK, ERROR_HANDLER_NO_RESPONSE),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == ERROR_HANDLER_ACK ? "Ack" : "Nack");
+                             return std::string(info.param == ERROR_HANDLER_ACK    ? "Ack"
+                                                : info.param == ERROR_HANDLER_NACK ? "Nack"
+                                                                                   : "NoAnswer");
                          });
 
 // A new-tab link goes to the desktop's web browser and opens no window of the program; a popup
