@@ -8,6 +8,18 @@ set(TAVRIN_FRAMEWORK_DIR "${TAVRIN_FRAMEWORKS_DIR}/Chromium Embedded Framework.f
 set(TAVRIN_HELPER_DIR "${TAVRIN_FRAMEWORKS_DIR}/tavrin Helper.app/Contents/MacOS")
 set(TAVRIN_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 
+# Installed layout, below the install prefix (relative, so `cmake --install --prefix` moves it all):
+# the bundle keeps the build's shape; the program's working directory for host applications is
+# TAVRIN_INSTALL_DATA_DIR, which holds resources/.
+include(GNUInstallDirs)
+set(TAVRIN_INSTALL_BUNDLE_DIR "${CMAKE_INSTALL_LIBEXECDIR}/tavrin/tavrin.app/Contents")
+set(TAVRIN_INSTALL_MACOS_DIR "${TAVRIN_INSTALL_BUNDLE_DIR}/MacOS")
+set(TAVRIN_INSTALL_FRAMEWORK_DIR "${TAVRIN_INSTALL_BUNDLE_DIR}/Frameworks/Chromium Embedded Framework.framework")
+set(TAVRIN_INSTALL_HELPER_DIR "${TAVRIN_INSTALL_BUNDLE_DIR}/Frameworks/tavrin Helper.app/Contents/MacOS")
+set(TAVRIN_INSTALL_RESOURCES_DIR "${TAVRIN_INSTALL_BUNDLE_DIR}/Resources")
+set(TAVRIN_INSTALL_DATA_DIR "${CMAKE_INSTALL_DATADIR}/tavrin")
+set(TAVRIN_INSTALL_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/tavrin")
+
 # tavrin_target_defaults(<target> [NO_SANITIZE])
 # Warnings for every target; sanitizers in the sanitized test build unless the target opts out
 # (code loaded into WebKit's own processes cannot carry the ASan runtime).

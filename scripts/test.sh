@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the sanitized test build into build-test/ and runs every test with CTest.
+# Installs the Debian packages that are missing, builds the sanitized test build into build-test/
+# and runs every test with CTest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh"
 build=${TAVRIN_TEST_BUILD_DIR:-$top/build-test}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
 cmake --build "$build" --parallel "$(nproc)"

@@ -26,7 +26,7 @@ void print(const char* what, std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const auto at = [&](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1) + 0.5)]; };
-    std::printf("%-40s n=%zu  min %.3f ms  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, values.size(),
+    std::fprintf(stderr, "%-40s n=%zu  min %.3f ms  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, values.size(),
                 values.front(), at(0.5), at(0.99), values.back());
 }
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     print("tavrin_start .. connection_connect", start_times);
     print("local_callback round trip", round_trips);
     const auto slowest = std::max_element(round_trips.begin(), round_trips.end()) - round_trips.begin();
-    std::printf("%-40s call %td of %zu\n", "slowest local_callback", slowest + 1, round_trips.size());
-    std::printf("floor: 15 ms receive-loop pause per local_callback; 20 ms pause before the first connect\n");
+    std::fprintf(stderr, "%-40s call %td of %zu\n", "slowest local_callback", slowest + 1, round_trips.size());
+    std::fprintf(stderr, "floor: 15 ms receive-loop pause per local_callback; 20 ms pause before the first connect\n");
     return 0;
 }

@@ -1,0 +1,395 @@
+// End-to-end figures of the real browser host program, driven the way a host application drives it
+// (libtavrin-client-capi), on the display given by DISPLAY. Printed, never judged:
+// - a page-to-host remote call ("remote_callback"), timed in the page: median and 99th percentile;
+// - a host-to-program local call ("http_request" with an argument the program refuses at once);
+// - start-up: tavrin_start until the start page's load event reaches the host (median of runs);
+// - private memory of tavrin and of its web process on the start page;
+// - CPU time of tavrin (with its web process) and of this connected host over idle seconds;
+// - a large "http_request" download against curl on the same server (time ratio, program's peak RSS).
+//
+// Usage (from the top of the source tree, so that the program finds resources/ and bench/):
+//   tavrin-e2e-bench <download URL> [remote calls=250] [local calls=250] [starts=10] [idle s=10]
+#include "tavrin/client_capi.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void print(const char* what, std::vector<double> values)
+{
+    if (values.empty()) {
+        std::fprintf(stderr, "%-44s no values\n", what);
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1) + 0.5)]; };
+    std::fprintf(stderr, "%-44s n=%zu  min %.3f ms  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, values.size(),
+                values.front(), at(0.5), at(0.99), values.back());
+}
+
+// ---- processes ---------------------------------------------------------------------------------
+
+struct ProcessInfo {
+    int pid = 0;
+    int parent = 0;
+    std::string name;
+    double cpu_seconds = 0; // user + system
+};
+
+std::vector<ProcessInfo> processes()
+{
+    std::vector<ProcessInfo> found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    while (dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = text.find('(');
+        const auto close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        ProcessInfo info;
+        info.pid = pid;
+        info.name = text.substr(open + 1, close - open - 1);
+        std::istringstream rest(text.substr(close + 2));
+        std::string field;
+        std::vector<std::string> fields;
+        while (rest >> field)
+            fields.push_back(field);
+        // After the name: state(0) ppid(1) ... utime(11) stime(12).
+        if (fields.size() < 13)
+            continue;
+        info.parent = std::atoi(fields[1].c_str());
+        info.cpu_seconds = (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / ticks;
+        found.push_back(info);
+    }
+    closedir(proc);
+    return found;
+}
+
+/// The started program (a child of this process) and its descendants (WebKit's processes, and
+/// their sandbox launchers where there are any).
+struct ProgramProcesses {
+    ProcessInfo program;
+    std::vector<ProcessInfo> children;
+};
+
+ProgramProcesses program_processes()
+{
+    ProgramProcesses result;
+    const auto all = processes();
+    for (const auto& p : all)
+        if (p.parent == getpid() && p.name == "tavrin")
+            result.program = p;
+    if (!result.program.pid)
+        return result;
+    std::vector<int> parents{result.program.pid};
+    for (std::size_t next = 0; next < parents.size(); ++next)
+        for (const auto& p : all)
+            if (p.parent == parents[next]) {
+                result.children.push_back(p);
+                parents.push_back(p.pid);
+            }
+    return result;
+}
+
+/// A field of /proc/<pid>/smaps_rollup or /proc/<pid>/status in kB; 0 when absent.
+long kilobytes(int pid, const char* file, const char* key)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    return 0;
+}
+
+long private_kilobytes(int pid)
+{
+    return kilobytes(pid, "smaps_rollup", "Private_Clean") + kilobytes(pid, "smaps_rollup", "Private_Dirty");
+}
+
+double own_cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// ---- one session with the program --------------------------------------------------------------
+
+// The remote callback has no user pointer, so the page's requests reach this one session's state.
+std::mutex mutex;
+std::condition_variable changed;
+bool loaded = false;
+Clock::time_point loaded_at;
+int remote_calls_wanted = 0; // 0: the page closes its window once loaded (a start-up run)
+std::string remote_times;
+std::vector<Clock::time_point> echo_arrivals; // the page's calls as they reach this host
+
+int on_remote_callback(remote_callback_reply_t* reply, const char* function_name, const char* argument)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (std::strcmp(function_name, "bench_echo") == 0) {
+        echo_arrivals.push_back(Clock::now());
+        return REMOTE_CALLBACK_ACK;
+    }
+    if (std::strcmp(function_name, "bench_loaded") == 0) {
+        loaded_at = Clock::now();
+        loaded = true;
+        changed.notify_all();
+        const std::string count = std::to_string(remote_calls_wanted);
+        reply->data = static_cast<char*>(std::malloc(count.size() + 1));
+        std::memcpy(reply->data, count.c_str(), count.size() + 1);
+        reply->length = count.size();
+        reply->size = count.size() + 1;
+        reply->release = std::free;
+        reply->code = 0;
+        return REMOTE_CALLBACK_MESSAGE;
+    }
+    if (std::strcmp(function_name, "bench_remote_times") == 0) {
+        remote_times = argument;
+        changed.notify_all();
+        return REMOTE_CALLBACK_ACK;
+    }
+    return REMOTE_CALLBACK_NOT_FOUND;
+}
+
+class Session {
+public:
+    /// Starts the program on the bench page and serves its transaction on a thread of its own.
+    explicit Session(const std::string& cache)
+    {
+        tavrin_init(&handle, TAVRIN_PROGRAM_PATH);
+        connection_init(&connection);
+        std::snprintf(connection.address, sizeof(connection.address), "127.0.0.1");
+        begin = Clock::now();
+        if (tavrin_start(&handle, &connection) != TAVRIN_START_OK || connection_connect(&connection) != 0)
+            fail("cannot start or connect to the program");
+        connected_at = Clock::now();
+        settings_t settings{};
+        std::snprintf(settings.url, sizeof(settings.url), "client:///bench/e2e/pages/bench.html");
+        std::snprintf(settings.cache_path, sizeof(settings.cache_path), "%s", cache.c_str());
+        settings.width = 800;
+        settings.height = 600;
+        transaction_init(&transaction);
+        transaction.remote_callback = on_remote_callback;
+        if (settings_send_to_browser(&connection, &settings) != SETTINGS_ACK ||
+            transaction_start(&connection, &transaction) != TRANSACTION_START_OK)
+            fail("the configuration failed");
+        configured_at = Clock::now();
+        server = std::thread([this] { transaction_wait_for_end(&transaction); });
+    }
+
+    /// Ends the session: a start-up run's page closes its window itself; otherwise the program is
+    /// killed, which ends the transaction's wait as a lost link does.
+    ~Session()
+    {
+        if (remote_calls_wanted)
+            tavrin_terminate(&handle);
+        server.join();
+        tavrin_wait(&handle);
+        transaction_destroy(&transaction);
+        connection_disconnect(&connection);
+        connection_destroy(&connection);
+        tavrin_destroy(&handle);
+    }
+
+    /// Waits (bounded) until `done` holds; exits the benchmark when it never does.
+    template <class Predicate> void wait_for(Predicate done, const char* what)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::minutes(3), done))
+            fail(what);
+    }
+
+    static void fail(const char* what)
+    {
+        std::fprintf(stderr, "e2e-bench: %s\n", what);
+        std::exit(1);
+    }
+
+    tavrin_handle_t handle = nullptr;
+    connection_t connection{};
+    transaction_t transaction{};
+    Clock::time_point begin;
+    Clock::time_point connected_at;  // connection_connect returned
+    Clock::time_point configured_at; // settings accepted and ClientStart sent
+    std::thread server;
+};
+
+void reset(int remote_calls)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    loaded = false;
+    remote_calls_wanted = remote_calls;
+    remote_times.clear();
+    echo_arrivals.clear();
+}
+
+/// One local call; its duration, with the answer's type and code.
+Clock::duration local_call(connection_t& connection, const std::string& argument, std::string* answer = nullptr)
+{
+    local_callback_request_t request;
+    local_callback_response_t response;
+    local_callback_init(&request, &response);
+    std::snprintf(request.function_name, sizeof(request.function_name), "http_request");
+    request.argument = argument.c_str();
+    const auto begin = Clock::now();
+    const int status = local_callback(&connection, &request, &response);
+    const auto took = Clock::now() - begin;
+    if (status != LOCAL_CALLBACK_OK)
+        Session::fail("a local call failed");
+    if (answer)
+        *answer = std::to_string(response.code) + " " + std::string(response.data ? response.data : "", response.length);
+    local_callback_destroy(&request, &response);
+    return took;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <download URL> [remote calls] [local calls] [starts] [idle seconds]\n", argv[0]);
+        return 2;
+    }
+    const std::string download_url = argv[1];
+    const int remote_calls = argc > 2 ? std::atoi(argv[2]) : 250;
+    const int local_calls = argc > 3 ? std::atoi(argv[3]) : 250;
+    const int starts = argc > 4 ? std::atoi(argv[4]) : 10;
+    const int idle_seconds = argc > 5 ? std::atoi(argv[5]) : 10;
+    char cache_template[] = "/tmp/tavrin-e2e-bench.XXXXXX";
+    const char* cache = mkdtemp(cache_template);
+    if (!cache)
+        Session::fail("cannot make a cache directory");
+
+    // Start-up: each run's page closes its window once its load has reached the host.
+    std::vector<double> start_up;
+    std::vector<double> to_connect;
+    std::vector<double> to_configure;
+    for (int i = 0; i < starts; ++i) {
+        reset(0);
+        Session session(cache);
+        session.wait_for([] { return loaded; }, "a start page never loaded");
+        start_up.push_back(ms(loaded_at - session.begin));
+        to_connect.push_back(ms(session.connected_at - session.begin));
+        to_configure.push_back(ms(session.configured_at - session.begin));
+    }
+
+    reset(remote_calls);
+    std::vector<double> remote;
+    std::vector<double> remote_at_host;
+    std::vector<double> local;
+    {
+        Session session(cache);
+        session.wait_for([] { return !remote_times.empty(); }, "the page's remote calls never ended");
+        {
+            std::istringstream in(remote_times);
+            std::string item;
+            while (std::getline(in, item, ','))
+                remote.push_back(std::atof(item.c_str()));
+            if (remote.size() != static_cast<std::size_t>(remote_calls))
+                std::fprintf(stderr, "page reported: %s\n", remote_times.c_str());
+            // From one call's arrival to the next: the answer's way back to the page and the next
+            // call's way here, one whole round trip, at this clock's resolution.
+            std::lock_guard<std::mutex> lock(mutex);
+            for (std::size_t i = 1; i < echo_arrivals.size(); ++i)
+                remote_at_host.push_back(ms(echo_arrivals[i] - echo_arrivals[i - 1]));
+        }
+
+        // Memory on the start page, now idle.
+        const auto running = program_processes();
+        std::fprintf(stderr, "%-44s %ld kB\n", "private memory: tavrin", private_kilobytes(running.program.pid));
+        long children_total = 0;
+        for (const auto& child : running.children) {
+            const long size = private_kilobytes(child.pid);
+            children_total += child.name.rfind("WebKitWebProces", 0) == 0 ? size : 0;
+            std::fprintf(stderr, "%-44s %ld kB\n", ("private memory: " + child.name).c_str(), size);
+        }
+        std::fprintf(stderr, "%-44s %ld kB\n", "private memory: tavrin + web process",
+                    private_kilobytes(running.program.pid) + children_total);
+
+        // Idle CPU: nothing asked of anyone for a while (a measurement span, not an ordering).
+        const double host_before = own_cpu_seconds();
+        double program_before = running.program.cpu_seconds;
+        double children_before = 0;
+        for (const auto& child : running.children)
+            children_before += child.cpu_seconds;
+        std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+        const auto after = program_processes();
+        double children_after = 0;
+        for (const auto& child : after.children)
+            children_after += child.cpu_seconds;
+        std::fprintf(stderr, "%-44s %.3f s of %d s\n", "idle CPU: tavrin", after.program.cpu_seconds - program_before,
+                    idle_seconds);
+        std::fprintf(stderr, "%-44s %.3f s of %d s\n", "idle CPU: tavrin's children (WebKit)", children_after - children_before,
+                    idle_seconds);
+        std::fprintf(stderr, "%-44s %.3f s of %d s\n", "idle CPU: connected host", own_cpu_seconds() - host_before, idle_seconds);
+
+        // Local calls: an argument the download function refuses before any network access.
+        for (int i = 0; i < local_calls; ++i)
+            local.push_back(ms(local_call(session.connection, "not a request")));
+
+        // The download against curl on the same server, curl first so both meet a warm page cache;
+        // curl saves its copy next to the program's, as the program saves what it fetched.
+        const auto timed = [](const std::string& command) {
+            const auto begin = Clock::now();
+            if (std::system(command.c_str()) != 0)
+                Session::fail("curl failed");
+            return ms(Clock::now() - begin);
+        };
+        const std::string curl_file = std::string(cache) + "/curl.bin";
+        const double curl_null_ms = timed("curl -s -o /dev/null '" + download_url + "'");
+        const double curl_ms = timed("curl -s -o '" + curl_file + "' '" + download_url + "'");
+        std::remove(curl_file.c_str());
+        const long rss_before = kilobytes(running.program.pid, "status", "VmRSS");
+        std::string answer;
+        const double download_ms = ms(local_call(session.connection, "GET|" + download_url, &answer));
+        std::fprintf(stderr, "%-44s %s\n", "download answer", answer.c_str());
+        std::fprintf(stderr, "%-44s curl to a file %.1f ms (to /dev/null %.1f ms)  tavrin %.1f ms  ratio %.2f\n",
+                    "download", curl_ms, curl_null_ms, download_ms, download_ms / curl_ms);
+        std::fprintf(stderr, "%-44s %ld kB before the download, peak %ld kB (VmHWM)\n", "resident memory of tavrin",
+                    rss_before, kilobytes(running.program.pid, "status", "VmHWM"));
+        const auto last_bar = answer.rfind('|');
+        if (last_bar != std::string::npos)
+            std::remove(answer.c_str() + last_bar + 1);
+    }
+
+    print("start-up: tavrin_start .. connected", to_connect);
+    print("start-up: tavrin_start .. configured", to_configure);
+    print("start-up: tavrin_start .. page loaded", start_up);
+    print("remote call page -> host (in the page, 1 ms)", remote);
+    print("remote call page -> host (at the host)", remote_at_host);
+    print("local call host -> program", local);
+    std::fprintf(stderr, "floor: one 15 ms receive-loop pause per call\n");
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "Desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "ProcessTools.h"
+
+namespace tavrin_e2e {
+
+Desktop::Desktop()
+{
+    // On a loaded machine the X server may refuse a connection for a moment: asked again.
+    int refused = 0;
+    poll_until([&] {
+        display = XOpenDisplay(nullptr);
+        refused += display == nullptr;
+        return display != nullptr;
+    });
+    if (refused)
+        std::fprintf(stderr, "Desktop: the display refused %d connections\n", refused);
+}
+
+Desktop::~Desktop()
+{
+    if (display)
+        XCloseDisplay(display);
+}
+
+std::vector<Window> Desktop::windows_of(pid_t pid)
+{
+    std::vector<Window> found;
+    if (!display)
+        return found;
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    // Without a window manager the top-level windows are the root's children.
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
+                               &data) == Success &&
+            data) {
+            if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+                found.push_back(children[i]);
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+std::string Desktop::title(Window window)
+{
+    if (!display)
+        return std::string();
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &type, &format, &items, &left, &data) ==
+            Success &&
+        data) {
+        text.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+    }
+    return text;
+}
+
+bool Desktop::close(Window window)
+{
+    if (!display)
+        return false;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    return sent;
+}
+
+} // namespace tavrin_e2e
