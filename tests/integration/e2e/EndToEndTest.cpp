@@ -117,10 +117,12 @@ TEST(PageCallTest, EveryAnswerOfTheHostReachesThePage)
     EXPECT_EQ(calls, sent);
 }
 
-// A host that gives no answer keeps the page's call waiting; leaving the link then ends it
-// without a reply, and the program ends cleanly.
+// A host that gives no answer keeps the page's call waiting; the link closing (the user closes
+// the window) then ends it without a reply, and the program ends cleanly.
 TEST(PageCallTest, NoAnswerWaitsUntilTheLinkCloses)
 {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.open());
     WorkDir work;
     HostSession host(work);
     host.answer("hold", {REMOTE_CALLBACK_NO_RESPONSE});
@@ -129,7 +131,9 @@ TEST(PageCallTest, NoAnswerWaitsUntilTheLinkCloses)
     EXPECT_TRUE(host.running());
     EXPECT_EQ(host.log().find("RemoteCallback response:"), std::string::npos) << "the call ended with no answer";
 
-    EXPECT_EQ(connection_disconnect(&host.link()), CONNECTION_DISCONNECT_OK);
+    const std::vector<Window> windows = wait_windows(desktop, host.pid(), 1);
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_TRUE(desktop.close(windows[0]));
     EXPECT_EQ(host.wait_end(), TRANSACTION_WAIT_ENDED);
     EXPECT_EQ(host.wait_exit(), 0) << host.log();
     EXPECT_NE(host.log().find("call_remote_callback: RemoteCallback response: -1"), std::string::npos) << host.log();

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// After the test framework: the X headers define names such as None and Bool.
+#include "Desktop.h"
+
 namespace tavrin_e2e {
 namespace {
 
@@ -73,17 +76,22 @@ HostSession::HostSession(const WorkDir& work)
 HostSession::~HostSession()
 {
     if (began && session.valid()) {
-        // Leaving the link ends the program's session; the transaction then returns.
-        connection_disconnect(&connection);
-        if (session.wait_for(kWait) != std::future_status::ready) {
-            ADD_FAILURE() << "the transaction did not end after the host left the link";
+        // The user's way out: the program closes the link as its last window closes, and the
+        // transaction then returns. Without a window the program is killed, which closes it too.
+        Desktop desktop;
+        bool asked = false;
+        for (Window window : desktop.windows_of(program))
+            asked = desktop.close(window) || asked;
+        if (!asked || session.wait_for(kWait) != std::future_status::ready) {
+            if (asked)
+                ADD_FAILURE() << "the transaction did not end after the windows were closed\n" << log();
             tavrin_terminate(&handle);
             reaped = true;
         }
         session.wait();
     }
     if (!reaped && program > 0 && !wait_exit()) {
-        ADD_FAILURE() << "the program did not end after the host left the link\n" << log();
+        ADD_FAILURE() << "the program did not end after its session\n" << log();
         tavrin_terminate(&handle);
     }
     transaction_destroy(&transaction);

@@ -37,7 +37,8 @@ public:
     /// Starts the program with `work` as its working directory, its output into a log file,
     /// and connects to it.
     explicit HostSession(const WorkDir& work);
-    /// Leaves the link and, if the program still runs after that, kills it.
+    /// Ends a running transaction by closing the program's windows (or killing a program without
+    /// one) and waits for the program's end.
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
