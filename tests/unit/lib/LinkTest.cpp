@@ -5,6 +5,7 @@
 
 #include "lib/net/Receiver.h"
 #include "lib/net/tcp/Client.h"
+#include "lib/net/tcp/client/SyncClient.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the AddressSanitizer runtime (GCC installs no header for it).
@@ -206,6 +207,25 @@ TEST_F(Link, BodyArrivingOneByteAtATimeCostsAboutItsOwnSize)
     const auto bodies = accepted.take(1);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_TRUE(*bodies[0].data == *body);
+}
+
+TEST_F(Link, ReceiveAfterTheEndWasTakenReturnsOnAClosedLink)
+{
+    // A client whose receive blocks: the end of receiving wakes one receive only, and a receive
+    // that comes after it (another loop of the same link) must still see the closed link.
+    tcp::acceptor acceptor(raw_io, tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+    lib::net::tcp::client::SyncClient client(acceptor.local_endpoint());
+    ASSERT_TRUE(client.connect());
+    tcp::socket peer(raw_io);
+    acceptor.accept(peer);
+    client.disconnect();
+    EXPECT_FALSE(client.receive().has_value());
+    auto second = std::async(std::launch::async, [&] { return client.receive(); });
+    const bool returned = second.wait_for(30s) == std::future_status::ready;
+    if (!returned)
+        client.cancel_receive();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(second.get().has_value());
 }
 
 // A peer floods the link with bodies that nobody takes: the queue keeps at most its bound, by count

@@ -5,6 +5,8 @@ namespace net {
 namespace tcp {
 namespace client {
 
+constexpr std::chrono::milliseconds SyncClient::closed_check_slice;
+
 SyncClient::SyncClient(const boost::asio::ip::tcp::endpoint& endpoint)
     : Client(endpoint), waiter(std::make_shared<lib::Waiter>())
 {
@@ -13,7 +15,13 @@ SyncClient::SyncClient(const boost::asio::ip::tcp::endpoint& endpoint)
 
 std::optional<lib::net::Packet> SyncClient::receive()
 {
-    waiter->wait_for_order();
+    // The end of receiving is notified once; a wait that begins after an earlier call took that
+    // wake-up would block for ever, so a wait also ends once the link is closed, with whatever
+    // had already arrived.
+    while (!waiter->wait_for_order(closed_check_slice)) {
+        if (!is_connected())
+            return Client::receive();
+    }
     return Client::receive();
 }
 

@@ -3,6 +3,7 @@
 #include "lib/Waiter.h"
 #include "lib/net/tcp/Client.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,9 +19,11 @@ public:
     explicit SyncClient(const boost::asio::ip::tcp::endpoint& endpoint);
     ~SyncClient() override = default;
 
-    /// Blocks without a time-out until one notification is there, then takes the oldest body
-    /// (nothing when the notification carried none: the link ended or a cancel came).
+    /// Blocks until one notification is there or the link is closed, then takes the oldest body
+    /// (nothing when there is none: the link ended or a cancel came).
     std::optional<lib::net::Packet> receive() override;
+    /// How often a blocked receive looks whether the link has been closed.
+    static constexpr std::chrono::milliseconds closed_check_slice{100};
     /// Wakes one blocked (or the next) receive. Any thread.
     virtual void cancel_receive();
 
