@@ -258,12 +258,12 @@ TEST_F(ProxySignIn, SignInPageStoresTheCredentialsThatLaterChallengesUse) {
         EXPECT_NE(page.get<std::string>("status", ""), "");
         EXPECT_FALSE(Credentials::read(kService, user, password));
 
-        // Good ones are stored and the main frame goes back to the start page. (The engine does not
-        // challenge this process again after the first challenge was canceled, so what that page
-        // shows is left to the next start below.)
+        // Good ones are stored and the main frame goes back to the start page, which the proxy's
+        // next challenge now lets through with the stored item.
         instruct(sign_in("user", "password", false));
         page = next_report();
         EXPECT_EQ(page.get<std::string>("url", ""), start);
+        EXPECT_EQ(page.get<std::string>("body", ""), "hello world");
         ASSERT_TRUE(Credentials::read(kService, user, password));
         EXPECT_EQ(user, "user");
         EXPECT_EQ(password, "password");

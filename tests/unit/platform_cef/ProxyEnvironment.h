@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ inline std::unique_ptr<LocalServer> g_backend, g_proxy;
 
 class ProxyEnvironment : public ::testing::Environment {
  public:
+  /// `direct_hosts`: the no_proxy list, hosts the engine reaches without the proxy.
+  explicit ProxyEnvironment(std::string direct_hosts = "") : direct_hosts_(std::move(direct_hosts)) {}
   void SetUp() override {
     g_backend = std::make_unique<LocalServer>(LocalServer::python({TAVRIN_AUTH_SERVER, "open"}));
     ASSERT_GT(g_backend->port(), 0);
@@ -34,8 +37,9 @@ class ProxyEnvironment : public ::testing::Environment {
     ASSERT_GT(g_proxy->port(), 0);
     // WebKit's default proxy mode takes the system settings; here the environment's.
     setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    unsetenv("no_proxy");
     unsetenv("NO_PROXY");
+    if (direct_hosts_.empty()) unsetenv("no_proxy");
+    else setenv("no_proxy", direct_hosts_.c_str(), 1);
     start_engine();
   }
   void TearDown() override {
@@ -47,12 +51,12 @@ class ProxyEnvironment : public ::testing::Environment {
   }
 
  private:
-  std::string dir_, config_;
+  std::string direct_hosts_, dir_, config_;
 };
 
-/// A URL of the server behind the proxy.
-inline std::string backend_url(const std::string& path) {
-  return "http://127.0.0.1:" + std::to_string(g_backend->port()) + path;
+/// A URL of the server behind the proxy; `host` may name it otherwise (e.g. a direct host).
+inline std::string backend_url(const std::string& path, const std::string& host = "127.0.0.1") {
+  return "http://" + host + ":" + std::to_string(g_backend->port()) + path;
 }
 
 }  // namespace platform_cef_test

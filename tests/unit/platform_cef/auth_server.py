@@ -1,5 +1,6 @@
 # A local HTTP server asking for basic authentication (user "u", password "p"), or with the
-# argument "open" asking for none; prints its port.
+# argument "open" asking for none; prints its port. "/set-cookie" sets a session cookie; the title
+# of "/cookie" is "cookie:" and the Cookie header the request carried.
 import http.server
 import sys
 
@@ -7,8 +8,13 @@ import sys
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if OPEN or self.headers.get("Authorization") == "Basic dTpw":
-            body = b"<html><head><title>authorized</title></head></html>"
+            title = "authorized"
+            if self.path == "/cookie":
+                title = "cookie:" + self.headers.get("Cookie", "")
+            body = ("<html><head><title>%s</title></head></html>" % title).encode()
             self.send_response(200)
+            if self.path == "/set-cookie":
+                self.send_header("Set-Cookie", "session=kept; Path=/")
         else:
             body = b"<html><head><title>denied</title></head></html>"
             self.send_response(401)

@@ -1,6 +1,7 @@
 #pragma once
 /// CefAuthCallback over a WebKitAuthenticationRequest: answered once, from any thread (the answer
-/// is given on TID_UI). Unanswered when released: cancelled.
+/// is given on TID_UI). Unanswered when released: cancelled. A proxy challenge that goes without
+/// a login has the network process restarted (see NetworkProcessRestart).
 
 #include <webkit2/webkit2.h>
 
@@ -19,10 +20,11 @@ class AuthCallback : public CefAuthCallback {
   void Cancel() override;
 
  private:
-  static void answer(WebKitAuthenticationRequest* request, bool ok, const std::string& user,
+  static void answer(WebKitAuthenticationRequest* request, bool for_proxy, bool ok, const std::string& user,
                      const std::string& password);
 
   WebKitAuthenticationRequest* request_;
+  const bool for_proxy_;
   std::atomic<bool> answered_{false};
   IMPLEMENT_REFCOUNTING(AuthCallback);
 };

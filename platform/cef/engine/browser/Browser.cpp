@@ -8,6 +8,7 @@
 #include "browser/MenuModel.h"
 #include "context/RequestContext.h"
 #include "net/ErrorCodes.h"
+#include "net/NetworkProcessRestart.h"
 #include "net/ProcessMessage.h"
 #include "net/RestrictedPorts.h"
 #include "net/Request.h"
@@ -400,6 +401,7 @@ void Browser::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Browse
     if (self->view())
       lh->OnLoadingStateChange(self, false, webkit_web_view_can_go_back(view), webkit_web_view_can_go_forward(view));
   }
+  if (event == WEBKIT_LOAD_FINISHED) NetworkProcessRestart::instance().view_idle();
 }
 
 gboolean Browser::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, Browser* self) {
@@ -441,12 +443,12 @@ gboolean Browser::on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, 
   return FALSE;
 }
 
-gboolean Browser::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+gboolean Browser::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    Browser* self) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   CefRefPtr<Browser> keep(self);
   CefRefPtr<CefRequestHandler> rh = self->client_ ? self->client_->GetRequestHandler() : nullptr;
-  if (!rh) return FALSE;
+  if (!rh) return NetworkProcessRestart::instance().hold(view, decision);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
@@ -457,7 +459,8 @@ gboolean Browser::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
   request->set_read_only();
   bool cancel = rh->OnBeforeBrowse(self, self->frame_, request, webkit_navigation_action_is_user_gesture(action),
                                    webkit_navigation_action_is_redirect(action));
-  if (!cancel) return FALSE;
+  // A navigation that would meet the network process while it restarts waits for the new one.
+  if (!cancel) return NetworkProcessRestart::instance().hold(view, decision);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
