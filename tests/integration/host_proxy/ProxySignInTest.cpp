@@ -4,7 +4,11 @@
 // page's buttons as the host's answers say.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <glib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -188,6 +192,39 @@ private:
     std::future<int> session;
 };
 
+// strict_proxy.py: a proxy that answers a refused login with 407 (tinyproxy answers it with 401,
+// which is a server's challenge and declined).
+class StrictProxy {
+public:
+    bool start() {
+        const gchar* argv[] = {"python3", TAVRIN_STRICT_PROXY, nullptr};
+        gint out = -1;
+        if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                                      nullptr, nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+            return false;
+        // The first line is the port; the read ends at the line or when the script fails.
+        std::string line;
+        char c;
+        while (read(out, &c, 1) == 1 && c != '\n')
+            line += c;
+        close(out);
+        port_ = std::atoi(line.c_str());
+        return port_ > 0;
+    }
+    ~StrictProxy() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    int port() const { return port_; }
+
+private:
+    GPid pid_ = 0;
+    int port_ = 0;
+};
+
 class ProxySignIn : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -302,21 +339,31 @@ TEST_F(ProxySignIn, SignInPageStoresTheCredentialsThatLaterChallengesUse) {
     EXPECT_EQ(pages.errors, 0);
 }
 
-// Disabled until the engine is mended: when the proxy refuses the stored item and asks again,
-// the request handler loads the sign-in page and declines, but the view stays on the proxy's
-// refusal (or on an aborted load) instead of showing the page.
-TEST_F(ProxySignIn, DISABLED_StoredItemThatTheProxyRefusesLeadsToTheSignInPage) {
+TEST_F(ProxySignIn, StoredItemThatTheProxyRefusesLeadsToTheSignInPage) {
+    StrictProxy strict;
+    ASSERT_TRUE(strict.start());
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(strict.port())).c_str(), 1);
     ASSERT_TRUE(Credentials::write(kService, "stale", "outdated"));
-    Program program(server.url("/hello"), (work / "cache").string());
+    const std::string start = server.url("/hello");
+    Program program(start, (work / "cache").string());
     ASSERT_TRUE(program.running);
+
     // The item is tried once; the proxy's second challenge shows the page instead of trying again.
     ptree page = next_report();
     EXPECT_EQ(page.get<std::string>("url", ""), kSignInPage);
-    EXPECT_EQ(page.get<std::string>("port", ""), std::to_string(proxy.port()));
-    instruct("{\"do\":\"wait\"}");
+    EXPECT_EQ(page.get<std::string>("port", ""), std::to_string(strict.port()));
     std::string user, password;
     ASSERT_TRUE(Credentials::read(kService, user, password));
     EXPECT_EQ(user, "stale");
+
+    // A new sign-in replaces the item, and the proxy's next challenge takes the new one.
+    instruct(sign_in("user", "password", false));
+    page = next_report();
+    EXPECT_EQ(page.get<std::string>("url", ""), start);
+    EXPECT_EQ(page.get<std::string>("body", ""), "hello world");
+    ASSERT_TRUE(Credentials::read(kService, user, password));
+    EXPECT_EQ(user, "user");
+    instruct("{\"do\":\"wait\"}");
 }
 
 } // namespace
