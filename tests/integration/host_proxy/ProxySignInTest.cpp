@@ -111,6 +111,19 @@ std::string sign_in(const std::string& user, const std::string& password, bool r
            "\",\"report\":" + (report ? "true" : "false") + "}";
 }
 
+// Signs in on the sign-in page with the proxy's login: the item is stored and the main frame goes
+// back to `start`, which now loads through the proxy.
+void sign_in_and_expect(const std::string& start) {
+    instruct(sign_in("user", "password", false));
+    ptree page = next_report();
+    EXPECT_EQ(page.get<std::string>("url", ""), start);
+    EXPECT_EQ(page.get<std::string>("body", ""), "hello world");
+    std::string user, password;
+    ASSERT_TRUE(Credentials::read(kService, user, password));
+    EXPECT_EQ(user, "user");
+    EXPECT_EQ(password, "password");
+}
+
 // The program run by the client library up to its transaction, ended by leaving the link.
 class Program {
 public:
@@ -297,13 +310,7 @@ TEST_F(ProxySignIn, SignInPageStoresTheCredentialsThatLaterChallengesUse) {
 
         // Good ones are stored and the main frame goes back to the start page, which the proxy's
         // next challenge now lets through with the stored item.
-        instruct(sign_in("user", "password", false));
-        page = next_report();
-        EXPECT_EQ(page.get<std::string>("url", ""), start);
-        EXPECT_EQ(page.get<std::string>("body", ""), "hello world");
-        ASSERT_TRUE(Credentials::read(kService, user, password));
-        EXPECT_EQ(user, "user");
-        EXPECT_EQ(password, "password");
+        sign_in_and_expect(start);
 
         // A page that is not the program's own reaches no part of the sign-in.
         for (const char* request :
@@ -357,12 +364,7 @@ TEST_F(ProxySignIn, StoredItemThatTheProxyRefusesLeadsToTheSignInPage) {
     EXPECT_EQ(user, "stale");
 
     // A new sign-in replaces the item, and the proxy's next challenge takes the new one.
-    instruct(sign_in("user", "password", false));
-    page = next_report();
-    EXPECT_EQ(page.get<std::string>("url", ""), start);
-    EXPECT_EQ(page.get<std::string>("body", ""), "hello world");
-    ASSERT_TRUE(Credentials::read(kService, user, password));
-    EXPECT_EQ(user, "user");
+    sign_in_and_expect(start);
     instruct("{\"do\":\"wait\"}");
 }
 
