@@ -44,6 +44,8 @@ function(tavrin_add_gtest name)
   cmake_parse_arguments(ARG "NO_SANITIZE;DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Test helpers that tests of several areas share.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(ARG_NO_SANITIZE)
     tavrin_target_defaults(${name} NO_SANITIZE)
   else()

@@ -11,47 +11,26 @@
 #include <thread>
 #include <vector>
 
-#include "include/cef_browser.h"
-#include "include/cef_frame.h"
+#include "EngineStubs.h"
 #include "include/wrapper/cef_message_router.h"
 
 namespace htest {
 
-class FakeFrame : public CefFrame {
+/// A main frame showing `url`.
+class FakeFrame : public tavrin::test::StubFrame {
 public:
     explicit FakeFrame(std::string url = "client:///resources/pages/index.html") : url(std::move(url)) {}
-    bool IsValid() override { return true; }
-    bool IsMain() override { return true; }
-    bool IsFocused() override { return true; }
-    CefString GetName() override { return CefString(); }
-    int64 GetIdentifier() override { return 1; }
     CefString GetURL() override { return CefString(url); }
-    CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
-    void LoadURL(const CefString&) override {}
-    void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
-    CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
-    void SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage>) override {}
 
 private:
     std::string url;
     IMPLEMENT_REFCOUNTING(FakeFrame);
 };
 
-class FakeBrowser : public CefBrowser {
+/// A browser that is only the same as itself.
+class FakeBrowser : public tavrin::test::StubBrowser {
 public:
-    CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
-    bool CanGoBack() override { return false; }
-    void GoBack() override {}
-    bool CanGoForward() override { return false; }
-    void GoForward() override {}
-    bool IsLoading() override { return false; }
-    void Reload() override {}
-    void StopLoad() override {}
-    int GetIdentifier() override { return 1; }
     bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
-    bool IsPopup() override { return false; }
-    CefRefPtr<CefFrame> GetMainFrame() override { return nullptr; }
-    CefRefPtr<CefFrame> GetFocusedFrame() override { return nullptr; }
 
 private:
     IMPLEMENT_REFCOUNTING(FakeBrowser);

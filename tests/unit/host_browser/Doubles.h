@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineStubs.h"
 #include "include/cef_browser.h"
 #include "include/cef_callback.h"
 #include "include/cef_client.h"
@@ -64,22 +65,12 @@ public:
 };
 
 /// A browser with a given identifier and popup flag.
-class FakeBrowser : public CefBrowser {
+class FakeBrowser : public tavrin::test::StubBrowser {
 public:
     explicit FakeBrowser(int id, bool popup = false) : id(id), popup(popup) {}
     CefRefPtr<CefBrowserHost> GetHost() override { return host; }
-    bool CanGoBack() override { return false; }
-    void GoBack() override {}
-    bool CanGoForward() override { return false; }
-    void GoForward() override {}
-    bool IsLoading() override { return false; }
-    void Reload() override {}
-    void StopLoad() override {}
     int GetIdentifier() override { return id; }
-    bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == id; }
     bool IsPopup() override { return popup; }
-    CefRefPtr<CefFrame> GetMainFrame() override { return nullptr; }
-    CefRefPtr<CefFrame> GetFocusedFrame() override { return nullptr; }
 
     const int id;
     const bool popup;
@@ -88,19 +79,10 @@ public:
 };
 
 /// A frame that records the URLs loaded into it.
-class FakeFrame : public CefFrame {
+class FakeFrame : public tavrin::test::StubFrame {
 public:
-    bool IsValid() override { return true; }
-    bool IsMain() override { return true; }
-    bool IsFocused() override { return true; }
-    CefString GetName() override { return CefString(); }
-    int64 GetIdentifier() override { return 1; }
     CefString GetURL() override { return url; }
-    CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
     void LoadURL(const CefString& to) override { loaded.push_back(to.ToString()); }
-    void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
-    CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
-    void SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage>) override {}
 
     std::string url;
     std::vector<std::string> loaded;

@@ -27,7 +27,7 @@
 #include "browser/BrowserSession.h"
 #include "browser/LocalCallbackResolver.h"
 #include "browser/callback/HTTPRequest.h"
-#include "formatter/resolver/connection/TCPServer.h"
+#include "LoopbackPeer.h"
 #include "lib/net/IOServiceTask.h"
 #include "lib/net/tcp/Connection.h"
 #include "lib/thread/TaskAssigner.h"
@@ -56,29 +56,7 @@ constexpr char AWAIT_END = 'w';      // wait for the loop to end by itself, then
 
 constexpr auto kLimit = std::chrono::seconds(30);
 
-// One end of a loopback link: a message adapter over a TCP connection whose network loop runs
-// on a thread of its own.
-class LinkEnd {
-public:
-    explicit LinkEnd(int fd) : task(std::make_shared<lib::net::IOServiceTask>()) {
-        boost::asio::ip::tcp::socket socket(task->get_io_service());
-        socket.assign(boost::asio::ip::tcp::v4(), fd);
-        adapter = std::make_shared<formatter::resolver::connection::TCPServer>(
-            std::make_shared<lib::net::tcp::Connection>(task, std::move(socket)));
-        loop = std::thread([this] { task->start(); });
-    }
-    ~LinkEnd() {
-        // The adapter waits for its receive chain, so the network loop must still run here.
-        adapter.reset();
-        task->stop();
-        loop.join();
-    }
-    std::shared_ptr<formatter::resolver::connection::TCPServer> adapter;
-
-private:
-    std::shared_ptr<lib::net::IOServiceTask> task;
-    std::thread loop;
-};
+using tavrin::test::LinkEnd;
 
 // Answers with a fixed reply kind; "echo" functions answer a Message with their code and the
 // argument; "block" waits until it is cancelled and then answers like a cancelled download.
@@ -176,47 +154,28 @@ class LocalCallbackService : public ::testing::Test {
 protected:
     void SetUp() override {
         out_path = ::testing::TempDir() + "local-callback-out-" + std::to_string(getpid());
-        const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_GE(listener, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        ASSERT_EQ(listen(listener, 1), 0);
-        socklen_t length = sizeof(address);
-        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
         int control[2];
         int started[2];
         ASSERT_EQ(pipe(control), 0);
         ASSERT_EQ(pipe(started), 0);
-
-        program = fork();
-        ASSERT_GE(program, 0);
-        if (program == 0) {
-            close(listener);
-            close(control[1]);
-            close(started[0]);
-            // The program's standard output goes to a file the test reads afterwards.
-            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
-                _exit(SETUP_FAILED);
-            }
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-                _exit(SETUP_FAILED);
-            }
-            const int code = run_program(fd, control[0], started[1], stop_first);
-            fflush(stdout);
-            _exit(code);
-        }
+        const int fd = program.start(
+            [&](int fd) {
+                close(control[1]);
+                close(started[0]);
+                // The program's standard output goes to a file the test reads afterwards.
+                const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+                    return SETUP_FAILED;
+                }
+                const int code = run_program(fd, control[0], started[1], stop_first);
+                fflush(stdout);
+                return code;
+            },
+            SETUP_FAILED);
         close(control[0]);
         close(started[1]);
         control_fd = control[1];
         started_fd = started[0];
-        pollfd ready{listener, POLLIN, 0};
-        ASSERT_EQ(poll(&ready, 1, 10000), 1);
-        const int fd = accept(listener, nullptr, nullptr);
-        close(listener);
         ASSERT_GE(fd, 0);
         link = std::make_unique<LinkEnd>(fd);
     }
@@ -229,28 +188,14 @@ protected:
         if (started_fd >= 0) {
             close(started_fd);
         }
-        if (program > 0) {
+        if (program.pid > 0) {
             reap();
         }
         unlink(out_path.c_str());
     }
 
     // The program's exit code, or -1 when it did not end in time (it is then killed).
-    int reap() {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(program, &status, WNOHANG) == program) {
-                program = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(program, SIGKILL);
-        waitpid(program, &status, 0);
-        program = 0;
-        return -1;
-    }
+    int reap() { return program.reap(kLimit); }
 
     int order(char what) {
         EXPECT_EQ(write(control_fd, &what, 1), 1);
@@ -293,7 +238,7 @@ protected:
     }
 
     bool stop_first = false;
-    pid_t program = 0;
+    tavrin::test::LoopbackPeer program;
     int control_fd = -1;
     int started_fd = -1;
     std::string out_path;

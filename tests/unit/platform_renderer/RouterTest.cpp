@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineStubs.h"
 #include "include/wrapper/cef_message_router.h"
 #include "net/ProcessMessage.h"
 #include "renderer/MessageRouterBrowserSide.h"
@@ -34,19 +35,12 @@ CefRefPtr<CefProcessMessage> over_the_wire(CefRefPtr<CefProcessMessage> message)
 class Wire;
 
 // One frame of the test; the same object plays the frame on both sides of its browser.
-class WireFrame : public CefFrame {
+class WireFrame : public tavrin::test::StubFrame {
  public:
   WireFrame(Wire* wire, int browser_id) : wire_(wire), browser_id_(browser_id) {}
-  bool IsValid() override { return true; }
-  bool IsMain() override { return true; }
   bool IsFocused() override { return false; }
-  CefString GetName() override { return CefString(); }
   int64 GetIdentifier() override { return browser_id_; }
-  CefString GetURL() override { return CefString(); }
   CefRefPtr<CefBrowser> GetBrowser() override;
-  void LoadURL(const CefString&) override {}
-  void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
-  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
   void SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override;
 
  private:
@@ -55,20 +49,10 @@ class WireFrame : public CefFrame {
   IMPLEMENT_REFCOUNTING(WireFrame);
 };
 
-class WireBrowser : public CefBrowser {
+class WireBrowser : public tavrin::test::StubBrowser {
  public:
   WireBrowser(Wire* wire, int id) : id_(id), frame_(new WireFrame(wire, id)) {}
-  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
-  bool CanGoBack() override { return false; }
-  void GoBack() override {}
-  bool CanGoForward() override { return false; }
-  void GoForward() override {}
-  bool IsLoading() override { return false; }
-  void Reload() override {}
-  void StopLoad() override {}
   int GetIdentifier() override { return id_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == id_; }
-  bool IsPopup() override { return false; }
   CefRefPtr<CefFrame> GetMainFrame() override { return frame_; }
   CefRefPtr<CefFrame> GetFocusedFrame() override { return frame_; }
 

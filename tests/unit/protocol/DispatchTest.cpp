@@ -17,9 +17,9 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "formatter/resolver/connection/TCPServer.h"
 #include "lib/net/IOServiceTask.h"
 #include "lib/net/tcp/Connection.h"
+#include "LoopbackPeer.h"
 #include "protocol/Connection.h"
 #include "protocol/MessageIdStatic.h"
 #include "protocol/native/HandlerNotifier.h"
@@ -47,30 +47,7 @@ constexpr int LOOP_ENDED_ON_OPEN_LINK = 0;
 constexpr int LOOP_ENDED_ON_CLOSED_LINK = 1;
 constexpr int SETUP_FAILED = 2;
 
-// One end of a loopback link: an adapter over a TCP connection whose network loop runs on a
-// thread of its own.
-class LinkEnd {
-public:
-    explicit LinkEnd(int fd) : task(std::make_shared<lib::net::IOServiceTask>()) {
-        boost::asio::ip::tcp::socket socket(task->get_io_service());
-        socket.assign(boost::asio::ip::tcp::v4(), fd);
-        adapter = std::make_shared<formatter::resolver::connection::TCPServer>(
-            std::make_shared<lib::net::tcp::Connection>(task, std::move(socket)));
-        loop = std::thread([this] { task->start(); });
-    }
-    ~LinkEnd() {
-        // The adapter waits for its receive chain, so the network loop must still run here.
-        adapter.reset();
-        task->stop();
-        loop.join();
-    }
-    zeph::protocol::Connection connection() const { return zeph::protocol::Connection(adapter); }
-
-private:
-    std::shared_ptr<lib::net::IOServiceTask> task;
-    std::shared_ptr<formatter::resolver::connection::TCPServer> adapter;
-    std::thread loop;
-};
+using tavrin::test::LinkEnd;
 
 // Answers by the function name: its result is the named one, "message" answers code 7 with the
 // argument and the size of the handler's map, "throw" fails.
@@ -125,56 +102,16 @@ protected:
     virtual int program_body(int fd) { return run_program(fd); }
 
     void SetUp() override {
-        const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_GE(listener, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        ASSERT_EQ(listen(listener, 1), 0);
-        socklen_t length = sizeof(address);
-        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-
-        program = fork();
-        ASSERT_GE(program, 0);
-        if (program == 0) {
-            close(listener);
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-                _exit(SETUP_FAILED);
-            }
-            _exit(program_body(fd));
-        }
-        pollfd ready{listener, POLLIN, 0};
-        ASSERT_EQ(poll(&ready, 1, 10000), 1);
-        const int fd = accept(listener, nullptr, nullptr);
-        close(listener);
+        const int fd = program.start([this](int fd) { return program_body(fd); }, SETUP_FAILED);
         ASSERT_GE(fd, 0);
         link = std::make_unique<LinkEnd>(fd);
     }
 
     void TearDown() override {
         link.reset();
-        if (program > 0) {
-            reap(std::chrono::seconds(1));
+        if (program.pid > 0) {
+            program.reap(std::chrono::seconds(1));
         }
-    }
-
-    // The program's exit code, or -1 when it did not end in time (it is then killed).
-    int reap(std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(program, &status, WNOHANG) == program) {
-                program = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(program, SIGKILL);
-        waitpid(program, &status, 0);
-        program = 0;
-        return -1;
     }
 
     // Sends one LocalCallback request; the reply is awaited only when `wait` is set.
@@ -207,10 +144,10 @@ protected:
         EXPECT_TRUE(message.request()->send());
         const int code = message.request()->response()->receive();
         EXPECT_EQ(code, NO_REPLY) << "a request without a handler is not answered";
-        return reap(std::chrono::seconds(20));
+        return program.reap(std::chrono::seconds(20));
     }
 
-    pid_t program = 0;
+    tavrin::test::LoopbackPeer program;
     std::unique_ptr<LinkEnd> link;
 };
 
@@ -311,7 +248,7 @@ TEST_F(RemoteCall, ProgramsRequestIsAnsweredByTheClientsHandler) {
     requests->register_request_handler(std::make_shared<RemoteScriptedHandler>());
     // The loop answers the request and ends when the program has closed the link.
     EXPECT_EQ(requests->receive(), NO_REPLY);
-    EXPECT_EQ(reap(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(program.reap(std::chrono::seconds(20)), 0);
 }
 
 TEST(HandlerRegistration, FirstHandlerOfAnIdStays) {
