@@ -16,13 +16,13 @@ void on_proxy_request_cancelled(WebKitAuthenticationRequest*, gpointer) {
 }  // namespace
 
 AuthCallback::AuthCallback(WebKitAuthenticationRequest* request)
-    : request_(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request))),
-      for_proxy_(webkit_authentication_request_is_for_proxy(request)) {
-  if (for_proxy_) g_signal_connect(request_, "cancelled", G_CALLBACK(on_proxy_request_cancelled), nullptr);
+    : request_(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request))) {
+  if (webkit_authentication_request_is_for_proxy(request))
+    g_signal_connect(request_, "cancelled", G_CALLBACK(on_proxy_request_cancelled), nullptr);
 }
 
 AuthCallback::~AuthCallback() {
-  if (!answered_.exchange(true)) answer(request_, false, false, {}, {});
+  if (!answered_.exchange(true)) answer(request_, false, {}, {});
   WebKitAuthenticationRequest* request = request_;
   if (EngineThreads::instance().currently_on(TID_UI)) g_object_unref(request);
   else if (!post_function(TID_UI, [request]() { g_object_unref(request); })) g_object_unref(request);
@@ -30,19 +30,20 @@ AuthCallback::~AuthCallback() {
 
 void AuthCallback::Continue(const CefString& username, const CefString& password) {
   if (answered_.exchange(true)) return;
-  answer(request_, for_proxy_, true, username.ToString(), password.ToString());
+  answer(request_, true, username.ToString(), password.ToString());
 }
 
 void AuthCallback::Cancel() {
   if (answered_.exchange(true)) return;
-  answer(request_, false, false, {}, {});
+  answer(request_, false, {}, {});
 }
 
-void AuthCallback::answer(WebKitAuthenticationRequest* request, bool for_proxy, bool ok, const std::string& user,
+void AuthCallback::answer(WebKitAuthenticationRequest* request, bool ok, const std::string& user,
                           const std::string& password) {
-  auto run = [request, for_proxy, ok, user, password]() {
+  auto run = [request, ok, user, password]() {
     // An empty login is no login to WebKit: it cancels the challenge without saying so.
-    if (ok && for_proxy && user.empty() && password.empty()) NetworkProcessRestart::instance().proxy_login_refused();
+    if (ok && user.empty() && password.empty() && webkit_authentication_request_is_for_proxy(request))
+      NetworkProcessRestart::instance().proxy_login_refused();
     if (ok) {
       WebKitCredential* credential =
           webkit_credential_new(user.c_str(), password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);

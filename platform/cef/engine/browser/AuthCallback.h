@@ -20,11 +20,10 @@ class AuthCallback : public CefAuthCallback {
   void Cancel() override;
 
  private:
-  static void answer(WebKitAuthenticationRequest* request, bool for_proxy, bool ok, const std::string& user,
+  static void answer(WebKitAuthenticationRequest* request, bool ok, const std::string& user,
                      const std::string& password);
 
   WebKitAuthenticationRequest* request_;
-  const bool for_proxy_;
   std::atomic<bool> answered_{false};
   IMPLEMENT_REFCOUNTING(AuthCallback);
 };

@@ -228,7 +228,6 @@ void NetworkProcessRestart::on_replaced(GObject* manager, GAsyncResult* result, 
   }
   NetworkProcessRestart& self = instance();
   self.running_ = false;
-  ++self.restarts_;
   std::vector<std::pair<WebKitWebView*, WebKitPolicyDecision*>> held;
   held.swap(self.held_);
   for (auto& [view, decision] : held) {

@@ -26,10 +26,6 @@ class NetworkProcessRestart {
   /// From a refusal until the new process runs, navigations wait and are used afterwards in their
   /// order, so that none starts on the process being ended; false: it goes ahead now (TID_UI).
   bool hold(WebKitWebView* view, WebKitPolicyDecision* decision);
-  /// Restarts finished so far (TID_UI).
-  int restarts() const { return restarts_; }
-  /// True while a restart is due or running (TID_UI).
-  bool busy() const { return due_ || running_; }
 
   /// Longest wait for the old process to end before the cookies go to the new one.
   static constexpr int end_wait_ms = 5000;
@@ -59,7 +55,6 @@ class NetworkProcessRestart {
   bool killed_ = false;
   bool due_ = false;
   bool running_ = false;
-  int restarts_ = 0;
 };
 
 }  // namespace tavrin::engine
