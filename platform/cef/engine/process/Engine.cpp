@@ -62,10 +62,11 @@ bool Engine::initialize(const CefMainArgs& args, const CefSettings& settings, Ce
                  display ? display : "(unset)", wayland ? wayland : "(unset)");
     return false;
   }
+  helper_directory_ = helper_directory();
   // An App with render-side code needs the sub-process module in every web process; without it
   // pages would silently lack everything the App puts into them.
   if (app && app->GetRenderProcessHandler()) {
-    const std::string module = helper_directory() + "/" + kHelperModule;
+    const std::string module = helper_directory_ + "/" + kHelperModule;
     if (!g_file_test(module.c_str(), G_FILE_TEST_IS_REGULAR)) {
       std::fprintf(stderr,
                    "ERROR: CefInitialize: the sub-process module %s is missing; the application's "
@@ -119,7 +120,6 @@ std::string Engine::helper_directory() {
 }
 
 void Engine::setup_web_process_extensions() {
-  helper_directory_ = helper_directory();
   if (!helper_directory_.empty())
     webkit_web_context_set_web_extensions_directory(context_, helper_directory_.c_str());
   g_signal_connect(context_, "initialize-web-extensions", G_CALLBACK(on_initialize_web_process_extensions), this);

@@ -5,6 +5,7 @@
 
 #include "net/ProcessMessage.h"
 #include "renderer/V8ContextImpl.h"
+#include "scheme/SchemeList.h"
 #include "values/ValueVariant.h"
 #include "values/Values.h"
 
@@ -34,8 +35,12 @@ int RenderProcess::Execute(int argc, char** argv, CefRefPtr<CefApp> app) {
   if (started_) return 0;
   started_ = true;
   app_ = app;
-  // Every process of the application knows its custom schemes, as the browser process does.
-  if (app) app->OnRegisterCustomSchemes(&schemes_);
+  // Every process of the application is told its custom schemes, as the browser process is;
+  // WebKit's web process has nothing to register them with.
+  if (app) {
+    tavrin::engine::SchemeList schemes;
+    app->OnRegisterCustomSchemes(&schemes);
+  }
   handler_ = app ? app->GetRenderProcessHandler() : nullptr;
 
   GVariant* data = user_data_ ? g_variant_get_variant(user_data_) : nullptr;

@@ -10,7 +10,6 @@
 #include "include/cef_app.h"
 #include "include/cef_render_process_handler.h"
 #include "renderer/RendererBrowser.h"
-#include "scheme/SchemeList.h"
 
 namespace tavrin::renderer {
 
@@ -30,8 +29,6 @@ class RenderProcess {
   /// lets `app` register its custom schemes, wires its render-process handler to WebKit and
   /// returns 0 at once; 1 for any other case.
   int Execute(int argc, char** argv, CefRefPtr<CefApp> app);
-  /// The custom schemes the App registered in this process.
-  const tavrin::engine::SchemeList& schemes() const { return schemes_; }
 
   /// CefRegisterExtension: `code` runs in every page context made afterwards, before the page's
   /// scripts. False for an empty name, a name already registered, or a native handler.
@@ -67,7 +64,6 @@ class RenderProcess {
     std::string code;
   };
   std::vector<Extension> extensions_;
-  tavrin::engine::SchemeList schemes_;
   bool started_ = false;
 };
 
