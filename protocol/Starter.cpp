@@ -11,8 +11,11 @@
 #include <boost/process/args.hpp>
 #include <boost/process/exe.hpp>
 
+#include <boost/interprocess/sync/named_semaphore.hpp>
+
 #include "lib/log/Log.h"
 #include "lib/net/tcp/Helper.h"
+#include "protocol/StartupSync.h"
 
 namespace zeph {
 namespace protocol {
@@ -20,6 +23,17 @@ namespace protocol {
 Starter::Starter(const std::string& path) : path(path) {}
 
 namespace {
+
+// A program killed after it signalled its start leaves the signal's name posted, and the next
+// connection_connect to that address and port would return from its wait at once, while the new
+// program is still starting. The name goes before the new program starts, so the program makes
+// a fresh one and the wait lasts until the new program has signalled.
+void remove_stale_startup_signal(const std::string& address, unsigned short port)
+{
+    const std::string name = StartupSync::make_name(address, port);
+    if (boost::interprocess::named_semaphore::remove(name.c_str()))
+        lib::log::Log::log(lib::log::Log::INFO, "%s: Removed a stale start-up signal '%s'", "start", name.c_str());
+}
 
 // Boost.Process sends SIGKILL and then only polls once for the end, which leaves a zombie
 // behind when the program has not died yet; this waits for the end as a kill must.
@@ -55,6 +69,7 @@ unsigned short Starter::start(const std::string& address)
 unsigned short Starter::start(const std::string& address, unsigned short port)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    remove_stale_startup_signal(address, port);
 
     boost::system::error_code error;
     const auto status = boost::filesystem::status(path, error);

@@ -21,6 +21,7 @@ public:
     virtual ~Starter();
 
     /// Starts the program for `address` and `port`; the port when it runs afterwards, else 0.
+    /// A start-up signal left by an earlier program on that address and port is removed first.
     /// A spawn failure raises boost::process::process_error.
     unsigned short start(const std::string& address, unsigned short port);
     /// Picks a free port (1025 to 29999), then as above. Raises
