@@ -26,12 +26,10 @@ struct ForwardPacket::ReplyWait {
     std::string id;
     // Requests sent whose replies were not taken yet.
     unsigned sent = 0;
-    // Loops of the holder that accept replies.
-    unsigned loops = 0;
-    // Loop tokens that count in `loops`.
+    // The loops of the holder that accept replies.
     std::set<std::uint64_t> loop_tokens;
 
-    std::size_t capacity() const { return sent > 0 ? sent : (loops > 0 ? 1 : 0); }
+    std::size_t capacity() const { return sent > 0 ? sent : (loop_tokens.empty() ? 0 : 1); }
 };
 
 namespace {
@@ -41,7 +39,7 @@ bool fits(const std::shared_ptr<::formatter::trans::TransactionHolder>& prototyp
                 const ::formatter::base::StringTree& data)
 {
     try {
-        return prototype->create_new()->response()->accept(data) == 0;
+        return accepts(prototype->create_new()->response(), data);
     } catch (const std::exception&) {
         return false;
     }
@@ -100,7 +98,6 @@ std::uint64_t ForwardPacket::register_loop(const std::shared_ptr<::formatter::tr
     running_loops.insert(loop);
     if (awaits_reply && holder) {
         auto wait = wait_of(holder);
-        ++wait->loops;
         wait->loop_tokens.insert(loop);
     }
     return loop;
@@ -110,10 +107,8 @@ void ForwardPacket::unregister_loop(std::uint64_t loop)
 {
     auto guard = lock();
     running_loops.erase(loop);
-    for (const auto& wait : waits) {
-        if (wait->loop_tokens.erase(loop))
-            --wait->loops;
-    }
+    for (const auto& wait : waits)
+        wait->loop_tokens.erase(loop);
     prune();
     changed();
 }
@@ -362,6 +357,16 @@ std::size_t ForwardPacket::queued_bytes()
     for (const auto& entry : entries)
         bytes += entry.body ? entry.body->size() : 0;
     return bytes;
+}
+
+bool accepts(const std::shared_ptr<::formatter::trans::processer::Response>& processer,
+             const ::formatter::base::StringTree& data)
+{
+    try {
+        return processer && processer->accept(data) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace commun

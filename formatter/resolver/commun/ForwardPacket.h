@@ -16,6 +16,9 @@
 namespace formatter {
 namespace trans {
 class TransactionHolder;
+namespace processer {
+class Response;
+} // namespace processer
 } // namespace trans
 
 namespace resolver {
@@ -154,6 +157,10 @@ private:
     // this keeps such requests from being discarded as replies.
     std::vector<std::shared_ptr<::formatter::trans::TransactionHolder>> request_kinds;
 };
+
+/// Whether `processer` takes `data` as its message: false for none, and when it raises.
+bool accepts(const std::shared_ptr<::formatter::trans::processer::Response>& processer,
+             const ::formatter::base::StringTree& data);
 
 } // namespace commun
 } // namespace resolver

@@ -105,16 +105,6 @@ private:
     bool open;
 };
 
-bool accepts(const std::shared_ptr<::formatter::trans::processer::Response>& processer,
-             const ::formatter::base::StringTree& data)
-{
-    try {
-        return processer && processer->accept(data) == 0;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 Response::Response(std::shared_ptr<Connection> connection, std::shared_ptr<Formatter> formatter,
@@ -150,14 +140,14 @@ bool Response::fits_transaction(const std::string& id, const ::formatter::base::
 {
     // The same id also carries requests of this transaction coming the other way (a callback
     // request while a local call waits for its reply): those are not broken replies.
-    auto fresh = holder->create_new();
-    if (accepts(fresh->response(), data) || accepts(fresh->create_reverse()->response(), data))
+    const auto either_side = [&data](const std::shared_ptr<::formatter::trans::TransactionHolder>& kind) {
+        auto fresh = kind->create_new();
+        return accepts(fresh->response(), data) || accepts(fresh->create_reverse()->response(), data);
+    };
+    if (either_side(holder))
         return true;
     auto prototype = response_storage ? response_storage->find_by_holder_id(id) : nullptr;
-    if (!prototype)
-        return false;
-    auto other = prototype->create_new();
-    return accepts(other->response(), data) || accepts(other->create_reverse()->response(), data);
+    return prototype && either_side(prototype);
 }
 
 CodePair Response::receive(int flags)
