@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 #include "ConfigReceiver.h"
 #include "ConnectionClosed.h"
 #include "browser/BrowserSession.h"
+#include "browser/helper/Deadline.h"
 #include "formatter/resolver/connection/TCPServer.h"
 #include "lib/log/Log.h"
 #include "protocol/MessageFactory.h"
@@ -14,48 +14,6 @@
 namespace zeph {
 
 using lib::log::Log;
-
-namespace {
-
-// Closes the client link when the wait bound passes before the exchange has ended; the receive
-// loop then finds the link lost and returns.
-class ExchangeWatch {
-public:
-    ExchangeWatch(std::shared_ptr<formatter::resolver::connection::TCPServer> adapter,
-                  std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds bound)
-        : adapter(std::move(adapter))
-    {
-        watcher = std::thread([this, deadline, bound] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (done_cv.wait_until(lock, deadline, [this] { return done; }))
-                return;
-            lock.unlock();
-            Log::log(Log::ERROR, "%s: No ClientStart from the client within %lld ms. Closing the connection.",
-                     "accept", static_cast<long long>(bound.count()));
-            this->adapter->close();
-        });
-    }
-    ~ExchangeWatch()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        done_cv.notify_all();
-        watcher.join();
-    }
-    ExchangeWatch(const ExchangeWatch&) = delete;
-    ExchangeWatch& operator=(const ExchangeWatch&) = delete;
-
-private:
-    std::shared_ptr<formatter::resolver::connection::TCPServer> adapter;
-    std::mutex mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    std::thread watcher;
-};
-
-} // namespace
 
 ServerAcceptor::ServerAcceptor(std::shared_ptr<ConnectionQueue> queue,
                                std::shared_ptr<zeph::browser::BrowserSession> session)
@@ -120,9 +78,8 @@ bool ServerAcceptor::accept()
                      static_cast<long long>(bound.count()));
             return false;
         }
-        std::uint32_t expected = pending.load();
-        while (expected > 0 && !pending.compare_exchange_weak(expected, expected - 1)) {
-        }
+        // Changed only under the mutex, and more than 0 here.
+        pending.fetch_sub(1);
         connection = std::move(first);
     }
     if (!connection) {
@@ -140,7 +97,12 @@ bool ServerAcceptor::accept()
     formatter::resolver::commun::Response response = message.create_response(nullptr);
     response.notifier = receiver;
     {
-        ExchangeWatch watch(adapter, deadline, bound);
+        // Past the bound the client link is closed; the receive loop then finds it lost and returns.
+        browser::helper::Deadline watch(deadline, [adapter, bound] {
+            Log::log(Log::ERROR, "%s: No ClientStart from the client within %lld ms. Closing the connection.",
+                     "accept", static_cast<long long>(bound.count()));
+            adapter->close();
+        });
         response.receive(formatter::resolver::commun::Response::notify_request |
                          formatter::resolver::commun::Response::accept_request |
                          formatter::resolver::commun::Response::accept_reply);

@@ -16,14 +16,8 @@ TavrinRunner::TavrinRunner()
     state = lib::thread::CREATED;
 }
 
-TavrinRunner::~TavrinRunner()
-{
-    acceptor.reset();
-    server.reset();
-    queue.reset();
-    browser.reset();
-    session.reset();
-}
+// The members go in reverse order of their declaration: acceptor, server, queue, browser, session.
+TavrinRunner::~TavrinRunner() = default;
 
 void TavrinRunner::init_server(unsigned port)
 {

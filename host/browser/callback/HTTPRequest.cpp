@@ -1,7 +1,9 @@
 #include "browser/callback/HTTPRequest.h"
 
 #include <cstdlib>
+#include <locale>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "browser/callback/HTTPRequestClient.h"
@@ -34,18 +36,6 @@ constexpr int message_reply = 3;
 
 // How often the waiting call looks at the download's progress.
 constexpr auto wait_slice = std::chrono::milliseconds(200);
-
-bool starts_with_ignoring_case(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 // Waits for the client's completion, at most `limit`; true when it completed.
 bool wait_done(HTTPRequestClient& client, std::chrono::milliseconds limit)
@@ -119,9 +109,9 @@ std::string HTTPRequest::download_referrer(const BrowserConfig& config)
         return chosen;
     const std::string& url = config.url;
     std::string scheme;
-    if (starts_with_ignoring_case(url, "http://"))
+    if (boost::algorithm::istarts_with(url, "http://", std::locale::classic()))
         scheme = "http";
-    else if (starts_with_ignoring_case(url, "https://"))
+    else if (boost::algorithm::istarts_with(url, "https://", std::locale::classic()))
         scheme = "https";
     else
         return std::string();

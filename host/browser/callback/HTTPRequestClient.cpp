@@ -13,6 +13,7 @@
 
 #include "browser/callback/HTTPRequest.h"
 #include "browser/helper/Credentials.h"
+#include "browser/v8/callback/ProxyCallback.h"
 #include "lib/File.h"
 #include "lib/Random.h"
 #include "lib/log/Log.h"
@@ -22,9 +23,6 @@ namespace browser {
 namespace callback {
 
 namespace {
-
-// The keychain item that the proxy sign-in stores.
-const char* const proxy_service = "Corvantis / Proxy Credentials";
 
 // lib::Random is not for two threads at once.
 std::mutex random_mutex;
@@ -90,7 +88,7 @@ bool HTTPRequestClient::GetAuthCredentials(bool isProxy, const CefString&, int, 
         return false;
     std::string user;
     std::string password;
-    if (helper::Credentials::read(proxy_service, user, password)) {
+    if (helper::Credentials::read(v8::callback::ProxyCallback::credentials_service, user, password)) {
         callback->Continue(user, password);
         return true;
     }

@@ -1,9 +1,13 @@
 #include "browser/v8/AsyncCallbackHandler.h"
 
 #include <chrono>
+#include <locale>
 #include <thread>
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include "browser/v8/PoolReleaser.h"
+#include "browser/v8/callback/ProxyCallback.h"
 
 namespace zeph {
 namespace browser {
@@ -27,7 +31,7 @@ AsyncCallbackHandler::AsyncCallbackHandler()
       assigner(std::make_shared<lib::thread::TaskAssigner>(pool)) {
     // The sign-in page's route hands out and overwrites the proxy's credentials: only pages served
     // by the program itself may reach it, never a remote page.
-    sender_rules.emplace("proxy_callback", &AsyncCallbackHandler::is_client_frame);
+    sender_rules.emplace(callback::ProxyCallback::route, &AsyncCallbackHandler::is_client_frame);
 }
 
 AsyncCallbackHandler::~AsyncCallbackHandler() {
@@ -53,18 +57,8 @@ bool AsyncCallbackHandler::split_request(const std::string& text, std::string& r
 bool AsyncCallbackHandler::is_client_frame(CefRefPtr<CefFrame> frame) {
     if (!frame)
         return false;
-    const std::string url = frame->GetURL().ToString();
-    const std::string scheme = "client:";
-    if (url.size() < scheme.size())
-        return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != scheme[i])
-            return false;
-    }
-    return true;
+    // Letters compared as ASCII: the classic locale, whatever the process's locale.
+    return boost::algorithm::istarts_with(frame->GetURL().ToString(), "client:", std::locale::classic());
 }
 
 bool AsyncCallbackHandler::wait_finished(const lib::thread::Task& task) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formatter/base/Types.h"
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
 #include "include/wrapper/cef_message_router.h"
@@ -20,6 +21,12 @@ public:
     virtual int callback(const std::string& payload, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                          CefRefPtr<CefMessageRouterBrowserSide::Callback> callback) = 0;
 
+protected:
+    /// Reads a route's JSON `payload` into `tree` with the framework's reader, whose nesting limit
+    /// keeps a page from exhausting the thread's stack. On failure answers `callback` with 1
+    /// "error:colud not parse arguments" and returns false.
+    static bool read_payload(const std::string& payload, formatter::base::StringTree& tree,
+                             CefRefPtr<CefMessageRouterBrowserSide::Callback> callback);
 };
 
 } // namespace v8

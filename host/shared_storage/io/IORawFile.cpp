@@ -14,7 +14,7 @@ IORawFile::IORawFile(const zeph::shared_storage::ResourceID& id) : id(id) {}
 
 void IORawFile::create() {
     const std::filesystem::path path = get_path(id);
-    if (is_created()) return;
+    if (exists_at(path)) return;
     check_and_prepare_base_path(path);
     // Appending creates the file empty, and never empties a value another process made meanwhile.
     output.open(path, std::ios::binary | std::ios::out | std::ios::app);
@@ -27,17 +27,19 @@ void IORawFile::remove() {
     if (!std::filesystem::remove(get_path(id), error)) throw std::runtime_error("Cannot remove resource!");
 }
 
-bool IORawFile::is_created() const {
+bool IORawFile::is_created() const { return exists_at(get_path(id)); }
+
+bool IORawFile::exists_at(const std::filesystem::path& path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(get_path(id), error);
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) return false;
     if (error) throw std::runtime_error("Cannot check storage validity");
     return true;
 }
 
 std::size_t IORawFile::write(const std::string_view& data) {
-    if (!is_created()) throw std::runtime_error("Not valid storage for write!");
     const std::filesystem::path path = get_path(id);
+    if (!exists_at(path)) throw std::runtime_error("Not valid storage for write!");
     // Only a regular file is a value: a directory cannot be opened, and a pipe or device found at
     // the path would block the renderer thread or swallow the data.
     std::error_code error;
@@ -78,8 +80,8 @@ std::size_t IORawFile::write(const std::string_view& data) {
 }
 
 std::size_t IORawFile::read(std::string& data) const {
-    if (!is_created()) throw std::runtime_error("Not valid storage for read!");
     const std::filesystem::path path = get_path(id);
+    if (!exists_at(path)) throw std::runtime_error("Not valid storage for read!");
     // Linux opens a directory for reading, and its "size" is no byte count; a pipe would block the
     // renderer thread: only a regular file (or a link to one) is a value that can be read.
     std::error_code error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 
 #include "shared_storage/ResourceID.h"
@@ -34,6 +35,10 @@ public:
     std::size_t read(std::string& data) const override;
 
 private:
+    // is_created() for a path already looked up (the home directory is read from the user
+    // database on every get_path).
+    static bool exists_at(const std::filesystem::path& path);
+
     zeph::shared_storage::ResourceID id;
     mutable std::ifstream input;
     std::ofstream output;

@@ -7,7 +7,6 @@
 
 #include "browser/helper/Credentials.h"
 #include "formatter/base/Types.h"
-#include "formatter/resolver/formatter/JSON.h"
 #include "lib/log/Log.h"
 
 namespace zeph {
@@ -32,17 +31,9 @@ int ProxyCallback::callback(const std::string& payload, CefRefPtr<CefBrowser> br
     (void)frame;
     std::lock_guard<std::mutex> lock(mutex);
 
-    // The framework's reader: Boost.PropertyTree's JSON reader behind a nesting limit, since the
-    // reader descends recursively and a page could otherwise exhaust this thread's stack.
     formatter::base::StringTree tree;
-    try {
-        formatter::base::Bytes bytes;
-        bytes = payload;
-        tree = formatter::resolver::formatter::JSON().unserialize(bytes);
-    } catch (const std::exception&) {
-        callback->Failure(1, "error:colud not parse arguments");
+    if (!read_payload(payload, tree, callback))
         return 2;
-    }
 
     const auto type = tree.find("type");
     if (type == tree.not_found()) {

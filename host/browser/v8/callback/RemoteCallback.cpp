@@ -1,13 +1,14 @@
 #include "browser/v8/callback/RemoteCallback.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <thread>
+
+#include "browser/helper/Deadline.h"
 
 #include "formatter/base/Types.h"
 #include "formatter/resolver/commun/Response.h"
-#include "formatter/resolver/formatter/JSON.h"
 #include "lib/log/Log.h"
 #include "protocol/RequestWrapper.h"
 #include "protocol/ResponseWrapper.h"
@@ -30,21 +31,9 @@ RemoteCallback::~RemoteCallback() = default;
 int RemoteCallback::callback(const std::string& payload, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                              CefRefPtr<CefMessageRouterBrowserSide::Callback> callback) {
     (void)browser, (void)frame;
-    // The framework's reader: Boost.PropertyTree's JSON reader behind a nesting limit, since the
-    // reader descends recursively and a page could otherwise exhaust this thread's stack.
     formatter::base::StringTree tree;
-    bool parsed = true;
-    try {
-        formatter::base::Bytes bytes;
-        bytes = payload;
-        tree = formatter::resolver::formatter::JSON().unserialize(bytes);
-    } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed) {
-        callback->Failure(1, "error:colud not parse arguments");
+    if (!read_payload(payload, tree, callback))
         return 2;
-    }
 
     const auto function_name = tree.find("function_name");
     if (function_name == tree.not_found()) {
@@ -77,20 +66,15 @@ std::string RemoteCallback::call_remote_callback(const std::string& function_nam
     message.request()->send();
     auto response = message.request()->response();
 
-    // The reply wait is bounded: after reply_limit a watchdog ends this thread's receive loop.
+    // The reply wait is bounded: after reply_limit a watch ends this thread's receive loop.
     const std::thread::id waiting_thread = std::this_thread::get_id();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
+    // Written by the watch's thread, read once the watch has ended.
     bool fired = false;
-    std::thread watchdog;
+    std::unique_ptr<helper::Deadline> watch;
     try {
-        watchdog = std::thread([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!changed.wait_for(lock, reply_limit, [&] { return done; })) {
-                fired = true;
-                response->receive_cancel(waiting_thread);
-            }
+        watch = std::make_unique<helper::Deadline>(std::chrono::steady_clock::now() + reply_limit, [&] {
+            fired = true;
+            response->receive_cancel(waiting_thread);
         });
     } catch (const std::exception& e) {
         // No thread to spare: the wait still ends when the reply comes or the link closes.
@@ -103,13 +87,7 @@ std::string RemoteCallback::call_remote_callback(const std::string& function_nam
     } catch (...) {
         code = -1;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-    }
-    changed.notify_all();
-    if (watchdog.joinable())
-        watchdog.join();
+    watch.reset();
     if (fired && code < 0)
         lib::log::Log::log(lib::log::Log::ERROR, "%s: no reply within %lld ms", "call_remote_callback",
                            static_cast<long long>(reply_limit.count()));
