@@ -2,8 +2,7 @@
 // unusable executables, and waiting for, killing and reaping the program.
 #include "ClientFixture.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include "LocalHttpServer.h"
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -73,13 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, LauncherZeroLowBits, ::testing::Values(65536, 13
 namespace {
 
 /// A port that was free a moment ago, drawn by the system.
-int free_port()
-{
-    boost::asio::io_context context;
-    boost::asio::ip::tcp::acceptor acceptor(
-        context, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-    return acceptor.local_endpoint().port();
-}
+int free_port() { return tavrin::test::LocalHttpServer::unused_port(); }
 
 } // namespace
 

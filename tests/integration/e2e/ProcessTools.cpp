@@ -92,17 +92,6 @@ std::vector<pid_t> descendants_named(pid_t root, const std::string& name)
     return found;
 }
 
-bool poll_until(const std::function<bool()>& ready, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

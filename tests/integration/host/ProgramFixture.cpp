@@ -19,39 +19,16 @@
 #include <sstream>
 #include <thread>
 
+#include "LocalHttpServer.h"
+#include "PollUntil.h"
+
 extern char** environ;
 
 namespace tavrin_test {
 
-const char* const id_config =
-    "formatter::trans::Transaction<zeph::protocol::temp::Config, formatter::trans::complex::ConcreteComplex<"
-    "formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, 0, 2>, formatter::parser::modifier::OneOf<"
-    "formatter::trans::item::ConcreteItem<zeph::protocol::temp::NACK, 0, 2>, formatter::trans::item::ConcreteItem<"
-    "zeph::protocol::temp::ACK, 1, 1> > > >";
-const char* const id_start =
-    "formatter::trans::Transaction<zeph::protocol::temp::ClientStart, formatter::trans::item::ConcreteItem<"
-    "zeph::protocol::temp::ClientEnd, 1, 4> >";
-const char* const id_callback =
-    "formatter::trans::Transaction<formatter::trans::complex::ConcreteComplex<formatter::trans::item::ConcreteItem<"
-    "zeph::protocol::temp::NotFound, 0, 0>, formatter::parser::modifier::OneOf<formatter::trans::item::ConcreteItem<"
-    "zeph::protocol::temp::NACK, 0, 2>, formatter::trans::item::ConcreteItem<zeph::protocol::temp::NotFound, 0, 0>, "
-    "formatter::trans::item::ConcreteItem<zeph::protocol::temp::Message, 1, 3>, formatter::trans::item::ConcreteItem<"
-    "zeph::protocol::temp::ACK, 1, 1> > >, zeph::protocol::temp::RemoteCallback>";
+using tavrin::test::poll_until;
 
 namespace {
-
-// Polls `ready` every few milliseconds until it holds or `limit` passes.
-template <typename Ready>
-bool poll_until(Ready ready, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // A JSON string literal of `text`.
 std::string quoted(const std::string& text)
@@ -69,15 +46,7 @@ std::string quoted(const std::string& text)
 
 unsigned free_port()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return static_cast<unsigned>(tavrin::test::LocalHttpServer::unused_port());
 }
 
 Program::Program(const std::string& address, const std::string& port,

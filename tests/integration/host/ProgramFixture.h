@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/WireIds.h"
+
 namespace tavrin_test {
 
 /// Every wait of these tests ends after this long (the machine may be loaded).
@@ -17,10 +19,10 @@ constexpr std::chrono::seconds kWait{90};
 /// A port that was free on 127.0.0.1 a moment ago.
 unsigned free_port();
 
-/// The four transaction ids of the wire protocol.
-extern const char* const id_config;
-extern const char* const id_start;
-extern const char* const id_callback;
+// The transaction ids of the wire protocol, as the client library's stand-in has them.
+using standin::id_callback;
+using standin::id_config;
+using standin::id_start;
 
 /// The program started with (path, address, port text, ""), its working directory the build
 /// directory (where resources/ is), standard output and error into a log file.
