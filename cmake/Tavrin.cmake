@@ -37,6 +37,20 @@ function(tavrin_target_defaults target)
   endif()
 endfunction()
 
+# tavrin_test_bundle(<target> <dir>): a test bundle at <dir> with a copy of the framework, which
+# <target> makes; sets <target>_framework (the copy's path) and <target>_helper_dir (the bundle's
+# helper location, not created here).
+function(tavrin_test_bundle target dir)
+  set(frameworks ${dir}/Frameworks)
+  set(framework "${frameworks}/Chromium Embedded Framework.framework/Chromium Embedded Framework")
+  add_custom_command(OUTPUT "${framework}"
+    COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:tavrin_cef_framework>" "${framework}"
+    DEPENDS tavrin_cef_framework VERBATIM)
+  add_custom_target(${target} DEPENDS "${framework}")
+  set(${target}_framework "${framework}" PARENT_SCOPE)
+  set(${target}_helper_dir "${frameworks}/tavrin Helper.app/Contents/MacOS" PARENT_SCOPE)
+endfunction()
+
 # tavrin_add_gtest(<name> SOURCES ... LIBS ... [NO_SANITIZE] [DISPLAY] [TIMEOUT s] [LABELS ...])
 # One GoogleTest executable registered with CTest. DISPLAY runs it under scripts/with-display.sh
 # (private Xvfb, D-Bus session and unlocked keyring).

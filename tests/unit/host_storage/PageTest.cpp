@@ -22,6 +22,7 @@
 
 #include "TempHome.h"
 #include "TestPage.h"
+#include "TestPageHandler.h"
 #include "browser/helper/ListInterpret.h"
 #include "helper/StorageTestApp.h"
 #include "include/cef_app.h"
@@ -60,7 +61,7 @@ std::string page(const std::string& script) {
 }
 
 // Serves /resources/... from the program's resources and everything else from pages() (IO thread).
-class PageHandler : public CefResourceHandler {
+class PageHandler : public tavrin::test::HtmlBodyHandler {
 public:
     bool ProcessRequest(CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) override {
         const std::string url = request->GetURL().ToString();
@@ -77,31 +78,9 @@ public:
         callback->Continue();
         return true;
     }
-    void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
-        response->SetStatus(200);
-        response->SetMimeType("text/html");
-        length = static_cast<int64>(body.size());
-    }
-    bool ReadResponse(void* out, int size, int& read, CefRefPtr<CefCallback>) override {
-        read = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), body.size() - offset));
-        std::memcpy(out, body.data() + offset, static_cast<std::size_t>(read));
-        offset += static_cast<std::size_t>(read);
-        return read > 0;
-    }
 
 private:
-    std::string body;
-    std::size_t offset = 0;
     IMPLEMENT_REFCOUNTING(PageHandler);
-};
-
-class PageFactory : public CefSchemeHandlerFactory {
-public:
-    CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
-                                         CefRefPtr<CefRequest>) override {
-        return new PageHandler();
-    }
-    IMPLEMENT_REFCOUNTING(PageFactory);
 };
 
 // Hands each new web process the program's wrapper script as element 0 of its start data, the way
@@ -201,7 +180,7 @@ protected:
         CefSettings settings;
         settings.no_sandbox = 1;
         ASSERT_TRUE(CefInitialize(args, settings, new BrowserApp(), nullptr));
-        ASSERT_TRUE(CefRegisterSchemeHandlerFactory("tavrintest", "", new PageFactory()));
+        ASSERT_TRUE(CefRegisterSchemeHandlerFactory("tavrintest", "", new tavrin::test::HandlerFactory<PageHandler>()));
     }
     static void TearDownTestSuite() { CefShutdown(); }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestPage.h"
+#include "TestPageHandler.h"
 #include "helper/TestRenderApp.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
@@ -30,41 +31,19 @@ std::map<std::string, std::string>& pages() {
 }
 
 // Serves pages() by URL path (IO thread).
-class PageHandler : public CefResourceHandler {
+class PageHandler : public tavrin::test::HtmlBodyHandler {
  public:
   bool ProcessRequest(CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) override {
     std::string url = request->GetURL().ToString();
     auto it = pages().find(url.substr(url.find("/pages") + 6));
     if (it == pages().end()) return false;
-    body_ = it->second;
+    body = it->second;
     callback->Continue();
     return true;
   }
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
-    response->SetStatus(200);
-    response->SetMimeType("text/html");
-    length = static_cast<int64>(body_.size());
-  }
-  bool ReadResponse(void* out, int size, int& read, CefRefPtr<CefCallback>) override {
-    read = static_cast<int>(std::min<size_t>(static_cast<size_t>(size), body_.size() - offset_));
-    std::memcpy(out, body_.data() + offset_, static_cast<size_t>(read));
-    offset_ += static_cast<size_t>(read);
-    return read > 0;
-  }
 
  private:
-  std::string body_;
-  size_t offset_ = 0;
   IMPLEMENT_REFCOUNTING(PageHandler);
-};
-
-class PageFactory : public CefSchemeHandlerFactory {
- public:
-  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
-                                       CefRefPtr<CefRequest>) override {
-    return new PageHandler();
-  }
-  IMPLEMENT_REFCOUNTING(PageFactory);
 };
 
 class BrowserApp : public CefApp, public CefBrowserProcessHandler {
@@ -138,7 +117,7 @@ class EngineTest : public ::testing::Test {
     CefSettings settings;
     settings.no_sandbox = 1;
     ASSERT_TRUE(CefInitialize(args, settings, new BrowserApp(), nullptr));
-    ASSERT_TRUE(CefRegisterSchemeHandlerFactory("tavrintest", "", new PageFactory()));
+    ASSERT_TRUE(CefRegisterSchemeHandlerFactory("tavrintest", "", new tavrin::test::HandlerFactory<PageHandler>()));
   }
   static void TearDownTestSuite() { CefShutdown(); }
 
