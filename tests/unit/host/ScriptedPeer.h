@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Loopback.h"
+#include "TestSupport.h"
 #include "formatter/trans/holder/ConcreteTransactionHolder.h"
 #include "lib/types/MyVectorBasic.h"
 #include "protocol/Catalogue.h"
@@ -21,10 +22,8 @@ std::string id_of() {
     return formatter::trans::holder::ConcreteTransactionHolder<Transaction>::static_id();
 }
 
-/// One packet body: {"id":<id>,"data":<data>} and a line feed.
-inline std::string envelope(const std::string& id, const std::string& data) {
-    return "{\"id\":\"" + id + "\",\"data\":" + data + "}\n";
-}
+/// One packet body as the client writes it.
+using ftest::envelope;
 
 class ScriptedPeer {
 public:

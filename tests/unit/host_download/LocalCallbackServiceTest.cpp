@@ -4,11 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,15 +17,11 @@
 #include <string>
 #include <thread>
 
-#include <boost/asio/ip/tcp.hpp>
-
 #include "browser/BrowserCallback.h"
 #include "browser/BrowserSession.h"
 #include "browser/LocalCallbackResolver.h"
 #include "browser/callback/HTTPRequest.h"
 #include "LoopbackPeer.h"
-#include "lib/net/IOServiceTask.h"
-#include "lib/net/tcp/Connection.h"
 #include "lib/thread/TaskAssigner.h"
 #include "lib/thread/ThreadPool.h"
 #include "protocol/ResponseWrapper.h"

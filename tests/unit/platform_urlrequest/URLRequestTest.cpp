@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
-#include <glib/gstdio.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <condition_variable>

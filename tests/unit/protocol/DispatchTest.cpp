@@ -7,18 +7,8 @@
 #include <string>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/asio/ip/tcp.hpp>
-
-#include "lib/net/IOServiceTask.h"
-#include "lib/net/tcp/Connection.h"
 #include "LoopbackPeer.h"
 #include "protocol/Connection.h"
 #include "protocol/MessageIdStatic.h"

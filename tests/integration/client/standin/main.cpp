@@ -183,17 +183,6 @@ bool is_local_call(const Message& message)
     return message.id == standin::id_callback && message.data.count("function_name") != 0;
 }
 
-// ---- Link robustness cases: gated start-up, scripted Config answers, raw local replies ----
-
-/// Answers the local calls whose reply the test writes itself; false for every other name.
-bool answer_raw_call(Link& link, const std::string& name, const std::string& argument)
-{
-    if (name != "raw")
-        return false;
-    link.send_raw(argument);
-    return true;
-}
-
 /// Holds the start-up back until the test creates the gate file (bounded).
 void wait_for_gate()
 {
@@ -211,16 +200,15 @@ void wait_for_gate()
     report("gate open");
 }
 
-// ---- end of the link robustness cases ----
-
 void answer_local_call(Link& link, const Message& message)
 {
     const std::string name = message.data.get<std::string>("function_name", "");
     const std::string argument = message.data.get<std::string>("argument", "");
     report("local " + name + " " + argument);
-    if (answer_raw_call(link, name, argument))
-        return;
-    if (name == "echo")
+    if (name == "raw")
+        // The test writes the reply itself.
+        link.send_raw(argument);
+    else if (name == "echo")
         link.send(standin::id_callback, reply_of("message", 200, argument));
     else if (name == "ack")
         link.send(standin::id_callback, reply_of("ack"));
