@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/net/PacketHeader.h"
 #include "lib/net/Packets.h"
 #include "lib/net/Receiver.h"
 #include "lib/net/tcp/ServerVirtualHandler.h"
@@ -61,7 +62,7 @@ private:
 
     // The framing state below belongs to the event-loop thread (the handlers).
     // The header being gathered; header_filled bytes of it have arrived.
-    std::array<unsigned char, 16> header_bytes{};
+    std::array<unsigned char, PacketHeader::length> header_bytes{};
     std::size_t header_filled = 0;
     bool header_expected = true;
     // Length of the current unit: 16 for a header, else the announced body length.

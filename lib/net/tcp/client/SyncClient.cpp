@@ -18,9 +18,7 @@ std::optional<lib::net::Packet> SyncClient::receive()
     // The end of receiving is notified once; a wait that begins after an earlier call took that
     // wake-up would block for ever, so a wait also ends once the link is closed, with whatever
     // had already arrived.
-    while (!waiter->wait_for_order(closed_check_slice)) {
-        if (!is_connected())
-            return Client::receive();
+    while (!waiter->wait_for_order(closed_check_slice) && is_connected()) {
     }
     return Client::receive();
 }
