@@ -4,6 +4,7 @@
 // The receive loop pauses 15 ms before its first pass, so ~15 ms per call is the floor.
 //
 // Usage: tavrin-client-bench [calls (default 300)] [starts (default 20)]
+#include "Figures.h"
 #include "tavrin/client_capi.h"
 
 #include <algorithm>
@@ -17,18 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using bench::ms;
 
-void print(const char* what, std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1) + 0.5)]; };
-    std::fprintf(stderr, "%-40s n=%zu  min %.3f ms  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, values.size(),
-                values.front(), at(0.5), at(0.99), values.back());
-}
+// This driver's figures line up in a column of 40.
+void print(const char* what, const std::vector<double>& values) { bench::print(what, values, 40); }
 
 struct Program {
     tavrin_handle_t handle = nullptr;

@@ -9,6 +9,7 @@
 //
 // Usage (from the top of the source tree, so that the program finds resources/ and bench/):
 //   tavrin-e2e-bench <download URL> [remote calls=250] [local calls=250] [starts=10] [idle s=10]
+#include "Figures.h"
 #include "tavrin/client_capi.h"
 
 #include <sys/resource.h>
@@ -32,22 +33,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void print(const char* what, std::vector<double> values)
-{
-    if (values.empty()) {
-        std::fprintf(stderr, "%-44s no values\n", what);
-        return;
-    }
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1) + 0.5)]; };
-    std::fprintf(stderr, "%-44s n=%zu  min %.3f ms  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, values.size(),
-                values.front(), at(0.5), at(0.99), values.back());
-}
+using bench::ms;
+using bench::print;
 
 // ---- processes ---------------------------------------------------------------------------------
 
