@@ -9,8 +9,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRIN_BENCH_BUILD_DIR:-$top/build}
 
 if [ -z "${TAVRIN_BENCH_PREPARED:-}" ]; then
+  # Google Benchmark, curl and the test stand-in's GoogleTest are the tests' packages.
+  bash "$top/scripts/install-deps.sh"
+  # The build directory may have been configured without tests or benchmarks (the main job's
+  # scripts/run-example.sh does): the client benchmark needs the test stand-in.
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  elif grep -qE '^TAVRIN_(TESTS|BENCH):BOOL=OFF' "$build/CMakeCache.txt"; then
+    cmake -S "$top" -B "$build" -DTAVRIN_TESTS=ON -DTAVRIN_BENCH=ON
   fi
   jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
   targets=(tavrin tavrin-e2e-bench tavrin-client-bench)

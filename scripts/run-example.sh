@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job in one command: installs the Debian packages that are missing, builds what is
-# missing, and runs the example host application (examples/host_app.c). The example starts the
+# The main job in one command: installs the Debian packages that are missing (only those that
+# building and running the program and the example need), builds what is missing (without the
+# tests), and runs the example host application (examples/host_app.c). The example starts the
 # browser host program tavrin through libtavrin-client-capi; tavrin opens the start page
 # resources/pages/index.html, whose button calls the host's function "greet" through
 # "remote_callback"; the host downloads a file through the program's "http_request" from a local
@@ -11,16 +12,22 @@
 # second run finds what the first one stored. The command then exits 0 once each conversation has
 # worked, and otherwise 1, naming the ones that failed.
 #
+# Only the example's own lines ("example: ...") are printed; the program's and the library's log
+# goes to run-example.log in the build directory, which is shown whole when something failed.
+#
 # Environment: TAVRIN_BUILD_DIR (default build/), TAVRIN_EXAMPLE_URL (another start page),
-# TAVRIN_EXAMPLE_AUTO=1 (the automatic run also with a display).
+# TAVRIN_EXAMPLE_CACHE (the cache directory; default a temporary one), TAVRIN_EXAMPLE_AUTO=1 (the
+# automatic run also with a display), TAVRIN_EXAMPLE_RUN_SECONDS (the bound of one automatic run,
+# default 240).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRIN_BUILD_DIR:-$top/build}
 
 if [ -z "${TAVRIN_EXAMPLE_PREPARED:-}" ]; then
-  bash "$top/scripts/install-deps.sh"
+  bash "$top/scripts/install-deps.sh" --main
+  # Without the tests, whose GoogleTest is not among the main job's packages.
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TESTS=OFF
   fi
   jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
   cmake --build "$build" --parallel "$jobs" --target tavrin-example-host tavrin
@@ -51,16 +58,34 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-# One run of the example. The program loads its pages and scripts relative to the working directory.
-# Arguments before the example's own (e.g. a time bound) wrap it.
+# The program's and the library's log, one file for the whole command.
+log=$build/run-example.log
+: >"$log"
+echo "run-example: the program's and the library's log: $log"
+show_log() {
+  echo "run-example: the log ($log):"
+  cat "$log"
+}
+
+# One run of the example, its output appended to the log; only the example's own lines are shown.
+# The program loads its pages and scripts relative to the working directory. Arguments before the
+# example's own (e.g. a time bound) wrap it. Sets rc to the example's exit code.
 run() {
+  set +e
   (cd "$top" && "$@" "$build/examples/tavrin-example-host" "$program" \
-    "${TAVRIN_EXAMPLE_URL:-client:///resources/pages/index.html}" "GET|http://127.0.0.1:$port/host_app.c")
+    "${TAVRIN_EXAMPLE_URL:-client:///resources/pages/index.html}" "GET|http://127.0.0.1:$port/host_app.c") 2>&1 \
+    | tee -a "$log" | grep --line-buffered '^example:'
+  rc=${PIPESTATUS[0]}
+  set -e
 }
 
 if [ "${TAVRIN_EXAMPLE_AUTO:-}" != 1 ]; then
   run
-  exit
+  if [ "$rc" -ne 0 ]; then
+    show_log
+    echo "run-example: the example exited with $rc"
+  fi
+  exit "$rc"
 fi
 
 # The automatic run: the first run stores a text, the second must find it and stores its own.
@@ -74,18 +99,17 @@ failed=()
 first="first run $$ $(date +%s)"
 second="second run $$ $(date +%s)"
 for pass in 1 2; do
-  log=$work/run$pass.log
   if [ "$pass" = 1 ]; then
     export TAVRIN_EXAMPLE_TOKEN=$first
     unset TAVRIN_EXAMPLE_EXPECT_STORED
   else
     export TAVRIN_EXAMPLE_TOKEN=$second TAVRIN_EXAMPLE_EXPECT_STORED=$first
   fi
-  echo "run-example: run $pass of 2"
-  rc=0
-  run timeout -k 10 "${TAVRIN_EXAMPLE_RUN_SECONDS:-240}" 2>&1 | tee "$log" || rc=$?
+  echo "run-example: run $pass of 2" | tee -a "$log"
+  start=$(wc -l <"$log")
+  run timeout -k 10 "${TAVRIN_EXAMPLE_RUN_SECONDS:-240}"
   for conversation in remote_callback http_request shared_storage; do
-    if ! grep -q "^example: $conversation worked" "$log"; then
+    if ! tail -n +"$((start + 1))" "$log" | grep -q "^example: $conversation worked"; then
       failed+=("$conversation (run $pass)")
     fi
   done
@@ -93,7 +117,9 @@ for pass in 1 2; do
 done
 
 if [ ${#failed[@]} -ne 0 ]; then
+  show_log
   printf 'run-example: FAILED: %s\n' "${failed[@]}"
   exit 1
 fi
 echo "run-example: every conversation worked: remote_callback, http_request, shared_storage kept across runs"
+echo "run-example: the program's and the library's log: $log"

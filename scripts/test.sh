@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, builds the sanitized test build into build-test/
-# and runs every test with CTest.
+# Installs the Debian packages that are missing (the main job's and the tests' own: GoogleTest,
+# Google Benchmark, gnome-keyring, tinyproxy, curl), builds the sanitized test build into
+# build-test/ and runs every test with CTest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
