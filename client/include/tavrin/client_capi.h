@@ -222,10 +222,16 @@ TAVRIN_CAPI void tavrin_destroy(tavrin_handle_t* handle);
 /** Sets all of the structure to zero. */
 TAVRIN_CAPI void connection_init(connection_t* connection);
 
-/** Tests the length of an address text only: an ADDRESS_* value. */
+/**
+ * Tests the length of an address text only (1 to 15 characters): an ADDRESS_* value. The text
+ * itself is not looked at: "localhost" or "1.2.3" pass too.
+ */
 TAVRIN_CAPI int validate_address(const char* address);
 
-/** validate_address on connection->address; ADDRESS_NULL for a NULL structure. */
+/**
+ * The same length test on connection->address (not its text); ADDRESS_NULL for a NULL structure.
+ * The address that works is "127.0.0.1": the program's start-up signal is named after it.
+ */
 TAVRIN_CAPI int connection_validate_struct(connection_t* connection);
 
 /**

@@ -410,15 +410,17 @@ TEST_F(PageTest, ProxyPageSignsInAndCancels) {
 TEST_F(PageTest, NoConnectionPageRetriesTheStartPage) {
     pages()["/start.html"] = page("addEventListener('pageshow', () => report('start'));");
     pages()["/other.html"] = page("");
+    // Once the button is shown: its text and the heading, then a click on it.
     const std::string click_retry =
-        "report($('retry').textContent + ' ' + document.querySelector('h1').textContent); $('retry').click();";
+        "waitFor(() => !$('retry').hidden, () => { report($('retry').textContent + ' ' +"
+        " document.querySelector('h1').textContent); $('retry').click(); });";
     const std::string error_page = "/resources/pages/error/no_connection.html";
 
-    // The very first load failed and the program knows of no start address: the user is told.
+    // The very first load failed and the program knows of no start address: there is nothing to
+    // retry, so the page says at once to restart instead of offering the button.
     Open(error_page);
-    EXPECT_EQ(Run(click_retry), "Try again The page could not be loaded");
-    EXPECT_EQ(Run("waitFor(() => !$('note').hidden, () => report($('note').textContent));"),
-              "The start page has not loaded in this window yet. Restart the application to try again.");
+    EXPECT_EQ(Run("waitFor(() => !$('note').hidden, () => report($('retry').hidden + ' ' + $('note').textContent));"),
+              "true The start page has not loaded in this window yet. Restart the application to try again.");
 
     // The start page had loaded before: the retry goes back to the first page of the window.
     Open("/start.html");
@@ -429,14 +431,15 @@ TEST_F(PageTest, NoConnectionPageRetriesTheStartPage) {
     EXPECT_EQ(Run(click_retry), "Try again The page could not be loaded");
     EXPECT_EQ(NextReport(), "start");
 
-    // With the program's start address at hand, the retry loads it.
+    // With the program's start address at hand, the button is offered and the retry loads it.
     Open(error_page, [](const std::string&, CefRefPtr<CefMessageRouterBrowserSide::Callback> cb) {
         cb->Success(info_answer());
     });
     EXPECT_EQ(Run(click_retry), "Try again The page could not be loaded");
     EXPECT_EQ(NextReport(), "start");
-    ASSERT_EQ(client->handler.proxy_payloads.size(), 1u);
-    EXPECT_EQ(parse(client->handler.proxy_payloads.back()).get<std::string>("type"), "info");
+    ASSERT_EQ(client->handler.proxy_payloads.size(), 2u);
+    for (const std::string& payload : client->handler.proxy_payloads)
+        EXPECT_EQ(parse(payload).get<std::string>("type"), "info");
 }
 
 } // namespace
