@@ -21,9 +21,10 @@ prefix=$tmp/prefix
 (umask 022 && cmake --install "$build" --prefix "$prefix") >"$tmp/install.log" 2>&1 \
   || { cat "$tmp/install.log"; fail "cmake --install failed"; }
 
+# Where the README tells a host developer to point pkg-config for an install with --prefix.
 export PKG_CONFIG_PATH=
-pc_dir=$(dirname "$(find "$prefix" -name tavrin-client-capi.pc -print -quit)")
-[ -d "$pc_dir" ] || fail "no tavrin-client-capi.pc installed"
+pc_dir=$prefix/lib/pkgconfig
+[ -f "$pc_dir/tavrin-client-capi.pc" ] || fail "no tavrin-client-capi.pc in $pc_dir"
 pc() { PKG_CONFIG_PATH=$pc_dir pkg-config "$@" tavrin-client-capi; }
 libdir=$(realpath -e "$(pc --variable=libdir)") || fail "pkg-config libdir does not exist"
 includedir=$(realpath -e "$(pc --variable=includedir)") || fail "pkg-config includedir does not exist"
@@ -50,6 +51,10 @@ done
 for file in scripts/wrapper.js pages/proxy.html pages/error/no_connection.html; do
   [ -f "$resourcedir/resources/$file" ] || fail "the installed resources lack $file"
 done
+# Only those: the example's own pages are no part of the program.
+extra=$(cd "$resourcedir/resources" && find . -type f ! -path ./scripts/wrapper.js ! -path ./pages/proxy.html \
+  ! -path ./pages/error/no_connection.html)
+[ -z "$extra" ] || fail "the installed resources hold files the program does not load: $extra"
 
 # Nothing installed may load from the build tree, and every user may read and run it all.
 while IFS= read -r -d '' file; do
@@ -68,9 +73,10 @@ host=$tmp/installed_host
   $(pc --cflags --libs) -Wl,-rpath,"$libdir" || fail "the host does not build against the installed files"
 readelf -d "$host" | grep -qF "Shared library: [$soname]" || fail "the host does not record $soname"
 
-# The same host through the CMake package.
+# The same host through the CMake package, with CMAKE_PREFIX_PATH alone as the README says (the
+# build tree's run-time path to the imported library is CMake's own).
 cmake -S "$here/consumer" -B "$tmp/consumer" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_BUILD_RPATH="$libdir" >"$tmp/consumer.log" 2>&1 && cmake --build "$tmp/consumer" >>"$tmp/consumer.log" 2>&1 \
+  >"$tmp/consumer.log" 2>&1 && cmake --build "$tmp/consumer" >>"$tmp/consumer.log" 2>&1 \
   || { cat "$tmp/consumer.log"; fail "the host does not build through the CMake package"; }
 [ "$(realpath "$(sed -n 1p "$tmp/consumer/program.txt")")" = "$program" ] || fail "TAVRIN_PROGRAM differs from pkg-config's"
 [ "$(realpath "$(sed -n 2p "$tmp/consumer/program.txt")")" = "$resourcedir" ] || fail "TAVRIN_RESOURCE_DIR differs"
