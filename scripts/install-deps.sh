@@ -27,7 +27,7 @@ if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#wanted[@]} packages are installed"
   exit 0
 fi
-echo "install-deps: ${#missing[@]} Debian packages are missing: ${missing[*]}"
+echo "install-deps: missing Debian packages: ${missing[*]}"
 
 command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 ask_administrator() {
