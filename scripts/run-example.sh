@@ -37,6 +37,9 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
   echo "run-example: no DISPLAY; running on a private display, the page runs by itself"
   export TAVRIN_EXAMPLE_AUTO=1
+  # No one reads the private display: without GTK's accessibility bridge its session bus starts
+  # no accessibility services, whose lines would go around the log.
+  export NO_AT_BRIDGE=1
   exec "$top/scripts/with-display.sh" bash "$0" "$@"
 fi
 
