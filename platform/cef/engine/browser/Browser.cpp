@@ -468,8 +468,10 @@ gboolean Browser::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* de
 gboolean Browser::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, Browser* self) {
   CefRefPtr<Browser> keep(self);
   CefRefPtr<CefRequestHandler> rh = self->client_ ? self->client_->GetRequestHandler() : nullptr;
+  CefRefPtr<AuthCallback> callback = new AuthCallback(request);
+  // A challenge nobody answers goes on without credentials: the view shows the server's answer.
   if (!rh) {
-    webkit_authentication_request_cancel(request);
+    callback->continue_without_credentials();
     return TRUE;
   }
   std::string origin;
@@ -480,13 +482,12 @@ gboolean Browser::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* r
     webkit_security_origin_unref(o);
   }
   const char* realm = webkit_authentication_request_get_realm(request);
-  CefRefPtr<AuthCallback> callback = new AuthCallback(request);
   bool handled = rh->GetAuthCredentials(
       self, CefString(origin), webkit_authentication_request_is_for_proxy(request),
       CefString(webkit_authentication_request_get_host(request)),
       static_cast<int>(webkit_authentication_request_get_port(request)), CefString(realm ? realm : ""),
       CefString(scheme_name(webkit_authentication_request_get_scheme(request))), callback);
-  if (!handled) callback->Cancel();
+  if (!handled) callback->continue_without_credentials();
   return TRUE;
 }
 
