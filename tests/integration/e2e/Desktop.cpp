@@ -82,6 +82,24 @@ std::string Desktop::title(Window window)
     return text;
 }
 
+long Desktop::colour_at(Window window, int x, int y)
+{
+    if (!display)
+        return -1;
+    const Window root = DefaultRootWindow(display);
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, root, x, y, &root_x, &root_y, &child))
+        return -1;
+    // Read from the root window: what the screen shows there, as a screenshot would.
+    XImage* image = XGetImage(display, root, root_x, root_y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}
+
 bool Desktop::close(Window window)
 {
     if (!display)

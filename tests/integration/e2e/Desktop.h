@@ -24,6 +24,9 @@ public:
     std::vector<Window> windows_of(pid_t pid);
     /// A window's title (_NET_WM_NAME).
     std::string title(Window window);
+    /// The colour (0xRRGGBB) the screen shows at `window`'s point (x, y), whatever window is on top
+    /// there; -1 when it cannot be read.
+    long colour_at(Window window, int x, int y);
     /// Asks the window to close (WM_DELETE_WINDOW), as the user's close button does.
     bool close(Window window);
 

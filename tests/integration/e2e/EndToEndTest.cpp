@@ -263,6 +263,42 @@ TEST(WindowTest, NewTabLinksGoToTheDesktopAndPopupsOpenASecondBrowser)
     EXPECT_EQ(host.calls().front(), std::make_pair(std::string("clicked"), std::string()));
 }
 
+// A page opens a popup of its own window's size: the popup gets a window of that size, which
+// leaves the main window's page in sight (without a window manager every new window opens at the
+// screen's corner), and the popup's window title follows its page's title.
+TEST(WindowTest, APopupLeavesItsOpenerInSightAndBearsItsPagesTitle)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.open());
+    WorkDir work;
+    HostSession host(work);
+    host.answer("ready", {REMOTE_CALLBACK_ACK});
+    ASSERT_TRUE(host.connected()) << host.log();
+    ASSERT_EQ(host.configure(kPages + "opener.html", work.cache, 480, 320), SETTINGS_ACK) << host.log();
+    ASSERT_TRUE(host.begin()) << host.log();
+    ASSERT_EQ(host.wait_call("ready"), kPages + "child.html") << host.log();
+    const std::vector<Window> windows = wait_windows(desktop, host.pid(), 2);
+    ASSERT_EQ(windows.size(), 2u) << host.log();
+    Window main = 0, popup = 0;
+    ASSERT_TRUE(poll_until([&] {
+        for (Window window : windows) {
+            const std::string title = desktop.title(window);
+            if (title == "opener")
+                main = window;
+            else if (title == "child retitled")
+                popup = window;
+        }
+        return main && popup;
+    })) << desktop.title(windows[0]) << " / " << desktop.title(windows[1]);
+    // The main window's page colour, at its centre and its far corner.
+    const long green = 0x00A050;
+    for (const auto& point : {std::make_pair(240, 160), std::make_pair(470, 310)}) {
+        long colour = -1;
+        EXPECT_TRUE(poll_until([&] { return (colour = desktop.colour_at(main, point.first, point.second)) == green; }))
+            << std::hex << colour << " at " << std::dec << point.first << "," << point.second;
+    }
+}
+
 // A program showing a page that has called the host's "ready".
 class EndingTest : public ::testing::Test {
 protected:

@@ -368,4 +368,37 @@ TEST_F(ProxySignIn, StoredItemThatTheProxyRefusesLeadsToTheSignInPage) {
     instruct("{\"do\":\"wait\"}");
 }
 
+// tinyproxy answers a login it refuses with 401, a server's challenge that the program does not
+// answer: the load goes on without credentials and the window shows tinyproxy's own page, both
+// right after a sign-in with a wrong password and at the next start with that item stored.
+TEST_F(ProxySignIn, LoginThatTinyproxyRefusesShowsTheProxysPage) {
+    const std::string start = server.url("/hello");
+    const std::string cache = (work / "cache").string();
+    const auto expect_proxy_page = [&](const ptree& page) {
+        EXPECT_EQ(page.get<std::string>("url", ""), start);
+        const std::string body = page.get<std::string>("body", "");
+        EXPECT_NE(body.find("Unauthorized"), std::string::npos) << body;
+    };
+    {
+        Program program(start, cache);
+        ASSERT_TRUE(program.running);
+        ptree page = next_report();
+        ASSERT_EQ(page.get<std::string>("url", ""), kSignInPage);
+        instruct(sign_in("user", "wrong", false));
+        SCOPED_TRACE("after the sign-in");
+        expect_proxy_page(next_report());
+        instruct("{\"do\":\"wait\"}");
+    }
+    std::string user, password;
+    ASSERT_TRUE(Credentials::read(kService, user, password));
+    EXPECT_EQ(password, "wrong");
+    {
+        Program program(start, cache);
+        ASSERT_TRUE(program.running);
+        SCOPED_TRACE("at the next start");
+        expect_proxy_page(next_report());
+        instruct("{\"do\":\"wait\"}");
+    }
+}
+
 } // namespace

@@ -252,13 +252,14 @@ TEST(EngineLoadTest, RequestRefusedBySchemeHandlerIsAborted) {
   EXPECT_EQ(load_error_of("client://host/refused"), ERR_ABORTED);
 }
 
+// Answered, the challenge loads the page; not answered (GetAuthCredentials false), the load goes on
+// without credentials and the view shows the server's own 401 page.
 TEST(EngineAuthTest, CredentialsAnswerTheServerChallenge) {
   struct Case {
     std::string user;
     std::string title;
-    int status;  // of OnLoadEnd; 0: the load ends with an error instead
-    int error;
-  } cases[] = {{"u", "authorized", 200, 0}, {"", "denied", 0, ERR_ABORTED}};
+    int status;  // of OnLoadEnd
+  } cases[] = {{"u", "authorized", 200}, {"", "denied", 401}};
   for (const auto& c : cases) {
     LocalServer server = LocalServer::python({TAVRIN_AUTH_SERVER});  // one per case: no credentials carried over
     ASSERT_GT(server.port(), 0);
@@ -273,10 +274,10 @@ TEST(EngineAuthTest, CredentialsAnswerTheServerChallenge) {
     ASSERT_FALSE(client->auth.empty()) << c.title << " error " << client->load_error << " ends "
                                         << client->load_end_status.size() << " port " << port;
     EXPECT_EQ(client->auth.front(), "server|127.0.0.1|" + port + "|tavrin-test|basic");
-    EXPECT_EQ(client->load_error, c.error) << c.title;
-    if (c.status) {
-      EXPECT_EQ(client->load_end_status, std::vector<int>{c.status}) << c.title;
-    }
+    EXPECT_EQ(client->load_error, 0) << c.title;
+    EXPECT_EQ(client->load_end_status, std::vector<int>{c.status}) << c.title;
+    EXPECT_TRUE(run_until([&] { return !client->titles.empty() && client->titles.back() == c.title; }, 10))
+        << ::testing::PrintToString(client->titles);
     close_and_wait(browser, *client);
   }
 }

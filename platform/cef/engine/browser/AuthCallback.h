@@ -18,9 +18,14 @@ class AuthCallback : public CefAuthCallback {
 
   void Continue(const CefString& username, const CefString& password) override;
   void Cancel() override;
+  /// Engine side: a challenge the client does not answer. The load goes on without credentials,
+  /// so the view shows the server's (or proxy's) own answer, e.g. its 401 page, instead of ending
+  /// as cancelled with nothing shown.
+  void continue_without_credentials();
 
  private:
-  static void answer(WebKitAuthenticationRequest* request, bool ok, const std::string& user,
+  enum class Answer { kLogin, kNoLogin, kCancel };
+  static void answer(WebKitAuthenticationRequest* request, Answer how, const std::string& user,
                      const std::string& password);
 
   WebKitAuthenticationRequest* request_;

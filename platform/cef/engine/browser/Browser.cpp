@@ -377,6 +377,9 @@ void Browser::on_title(WebKitWebView* view, GParamSpec*, Browser* self) {
   CefRefPtr<Browser> keep(self);
   CefRefPtr<CefDisplayHandler> dh = self->client_ ? self->client_->GetDisplayHandler() : nullptr;
   const char* title = webkit_web_view_get_title(view);
+  // A window the engine made itself (a popup's) belongs to no window layer: its title follows the
+  // page here.
+  if (self->own_window_) gtk_window_set_title(GTK_WINDOW(self->own_window_), title ? title : "");
   if (dh) dh->OnTitleChange(self, CefString(title ? title : ""));
 }
 
@@ -468,8 +471,10 @@ gboolean Browser::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* de
 gboolean Browser::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, Browser* self) {
   CefRefPtr<Browser> keep(self);
   CefRefPtr<CefRequestHandler> rh = self->client_ ? self->client_->GetRequestHandler() : nullptr;
+  CefRefPtr<AuthCallback> callback = new AuthCallback(request);
+  // A challenge nobody answers goes on without credentials: the view shows the server's answer.
   if (!rh) {
-    webkit_authentication_request_cancel(request);
+    callback->continue_without_credentials();
     return TRUE;
   }
   std::string origin;
@@ -480,13 +485,12 @@ gboolean Browser::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* r
     webkit_security_origin_unref(o);
   }
   const char* realm = webkit_authentication_request_get_realm(request);
-  CefRefPtr<AuthCallback> callback = new AuthCallback(request);
   bool handled = rh->GetAuthCredentials(
       self, CefString(origin), webkit_authentication_request_is_for_proxy(request),
       CefString(webkit_authentication_request_get_host(request)),
       static_cast<int>(webkit_authentication_request_get_port(request)), CefString(realm ? realm : ""),
       CefString(scheme_name(webkit_authentication_request_get_scheme(request))), callback);
-  if (!handled) callback->Cancel();
+  if (!handled) callback->continue_without_credentials();
   return TRUE;
 }
 
@@ -519,8 +523,11 @@ bool Browser::decide_popup(const std::string& target_url, cef_window_open_dispos
   CefRefPtr<Browser> keep(this);
   CefRefPtr<CefLifeSpanHandler> lsh = client_ ? client_->GetLifeSpanHandler() : nullptr;
   CefWindowInfo window_info;
-  if (features.widthSet) window_info.width = features.width;
-  if (features.heightSet) window_info.height = features.height;
+  // The window takes the size WebKit gives: the size window.open named, or else the opener's
+  // (never a fixed default, which could hide an opener the same size as its popup, the popup's
+  // page over the whole of it).
+  if (features.width > 0) window_info.width = features.width;
+  if (features.height > 0) window_info.height = features.height;
   CefRefPtr<CefClient> client = client_;
   CefBrowserSettings settings = settings_;
   CefRefPtr<CefDictionaryValue> extra_info;
