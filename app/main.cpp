@@ -2,6 +2,8 @@
 // (path, address, port, ""): listens on 127.0.0.1 for that one client, takes its configuration,
 // then runs the engine with the main window until the last window has closed.
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +24,9 @@ using lib::log::Log;
 constexpr int exit_bad_arguments = 2;
 constexpr int exit_no_client = 3;
 
+// The timer slack of the program's threads (and of the engine's processes, which inherit it).
+constexpr unsigned long timer_slack_ns = 1;
+
 // The decimal port argument; false for anything else (signs, blanks, trailing text, overflow).
 bool parse_port(const char* text, unsigned& port)
 {
@@ -40,12 +45,14 @@ bool parse_port(const char* text, unsigned& port)
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts, so that every thread inherits it: the receive loops' 15 ms pauses
+    // (one in each remote call's reply wait) end when due instead of up to the default 50 us
+    // later. 1 ns is the smallest slack the kernel takes.
+    prctl(PR_SET_TIMERSLACK, timer_slack_ns, 0, 0, 0);
+
     CefScopedLibraryLoader loader;
     if (!loader.LoadInMainProcess())
         return 1;
-
-    // The engine drives the application object's main loop on this thread.
-    NSApplication::sharedApplication();
 
     auto runner = std::make_shared<zeph::TavrinRunner>();
     runner->session->config.main_args = CefMainArgs(argc, argv);
@@ -81,12 +88,19 @@ int main(int argc, char** argv)
         }
     } server_stop{runner->session, server, server_thread};
 
+    // The host's connection and configuration exchange touch no GTK: they run on a thread of their
+    // own while GTK initialises here, instead of waiting for it.
     bool configured = false;
-    try {
-        configured = runner->acceptor->accept() && runner->acceptor->client_started();
-    } catch (const std::exception& e) {
-        Log::log(Log::ERROR, "%s: Configuration exchange failed: %s", "main", e.what());
-    }
+    std::thread exchange([&runner, &configured] {
+        try {
+            configured = runner->acceptor->accept() && runner->acceptor->client_started();
+        } catch (const std::exception& e) {
+            Log::log(Log::ERROR, "%s: Configuration exchange failed: %s", "main", e.what());
+        }
+    });
+    // The engine drives the application object's main loop on this thread.
+    NSApplication::sharedApplication();
+    exchange.join();
     if (!configured) {
         // No host application will drive a window opened now.
         Log::log(Log::ERROR, "%s: No configured client. Ending the program.", "main");

@@ -1,19 +1,29 @@
 // End-to-end figures of the real browser host program, driven the way a host application drives it
 // (libtavrin-client-capi), on the display given by DISPLAY. Printed, never judged:
-// - a page-to-host remote call ("remote_callback"), timed in the page: median and 99th percentile;
+// - a page-to-host remote call ("remote_callback"), timed in the page and on the host;
 // - a host-to-program local call ("http_request" with an argument the program refuses at once);
-// - start-up: tavrin_start until the start page's load event reaches the host (median of runs);
-// - private memory of tavrin and of its web process on the start page;
+// - start-up: tavrin_start until the start page's load event reaches the host;
+// - private memory of tavrin and of its WebKit processes on the start page;
 // - CPU time of tavrin (with its web process) and of this connected host over idle seconds;
 // - a large "http_request" download against curl on the same server (time ratio, program's peak RSS).
+// Each figure is printed beside its floor measured in the same run: start-up and memory beside a
+// bare GTK window with one WebKit view at WebKit's defaults (tavrin-bare-window on the same page,
+// runs interleaved with the program's), the calls beside the 15 ms receive-loop pause as this
+// machine sleeps it. A markdown table of the figures closes the output.
 //
 // Usage (from the top of the source tree, so that the program finds resources/ and bench/):
 //   tavrin-e2e-bench <download URL> [remote calls=250] [local calls=250] [starts=10] [idle s=10]
+//                    [memory runs=3]
 #include "Figures.h"
 #include "tavrin/client_capi.h"
 
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -33,6 +44,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using bench::median;
 using bench::ms;
 using bench::print;
 
@@ -88,12 +100,14 @@ struct ProgramProcesses {
     std::vector<ProcessInfo> children;
 };
 
-ProgramProcesses program_processes()
+/// The process `pid` and its descendants; with no `pid`, the started program (a child of this
+/// process named tavrin).
+ProgramProcesses program_processes(int pid = 0)
 {
     ProgramProcesses result;
     const auto all = processes();
     for (const auto& p : all)
-        if (p.parent == getpid() && p.name == "tavrin")
+        if (pid ? p.pid == pid : p.parent == getpid() && p.name == "tavrin")
             result.program = p;
     if (!result.program.pid)
         return result;
@@ -122,6 +136,26 @@ long kilobytes(int pid, const char* file, const char* key)
 long private_kilobytes(int pid)
 {
     return kilobytes(pid, "smaps_rollup", "Private_Clean") + kilobytes(pid, "smaps_rollup", "Private_Dirty");
+}
+
+/// Private memory (kB) of a process tree: the root's, each descendant's under its name, the sum.
+struct TreeMemory {
+    long total = 0;
+    std::vector<std::pair<std::string, long>> parts;
+};
+
+TreeMemory tree_memory(int pid)
+{
+    TreeMemory memory;
+    const auto tree = program_processes(pid);
+    if (!tree.program.pid)
+        return memory;
+    memory.parts.emplace_back(tree.program.name, private_kilobytes(tree.program.pid));
+    for (const auto& child : tree.children)
+        memory.parts.emplace_back(child.name, private_kilobytes(child.pid));
+    for (const auto& part : memory.parts)
+        memory.total += part.second;
+    return memory;
 }
 
 double own_cpu_seconds()
@@ -261,12 +295,216 @@ Clock::duration local_call(connection_t& connection, const std::string& argument
     return took;
 }
 
+// ---- the floors: the bare WebKit window and the receive-loop pause ----------------------------
+
+/// The bare window (tavrin-bare-window) on the bench page, its standard output read through a pipe;
+/// ended with SIGTERM when the object goes.
+class BareWindow {
+public:
+    /// Starts it with its WebKit data and cache under `data_home`.
+    explicit BareWindow(const std::string& data_home)
+    {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd))
+            Session::fail("no working directory");
+        const std::string url = std::string("file://") + cwd + "/bench/e2e/pages/bench.html";
+        // Made before fork: the child only calls async-signal-safe functions before exec.
+        for (const char* below : {"/data", "/cache"})
+            std::filesystem::create_directories(data_home + below);
+        std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home + "/data",
+                                             "XDG_CACHE_HOME=" + data_home + "/cache"};
+        for (char** entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*entry, "XDG_CACHE_HOME=", 15) != 0)
+                environment.emplace_back(*entry);
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back(&entry[0]);
+        envp.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0)
+            Session::fail("no pipe for the bare window");
+        begin = Clock::now();
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execle(TAVRIN_BARE_WINDOW_PATH, "tavrin-bare-window", url.c_str(), "800", "600", nullptr, envp.data());
+            _exit(127);
+        }
+        close(out[1]);
+        output = out[0];
+        if (pid < 0)
+            Session::fail("cannot start the bare window");
+    }
+
+    ~BareWindow()
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        close(output);
+    }
+
+    /// Waits (bounded) until the page's load script has told its load; exits the benchmark when it
+    /// never does.
+    void wait_loaded()
+    {
+        std::string seen;
+        while (seen.find("loaded\n") == std::string::npos) {
+            pollfd ready{output, POLLIN, 0};
+            char buffer[64];
+            const ssize_t got = poll(&ready, 1, 180000) == 1 ? read(output, buffer, sizeof buffer) : -1;
+            if (got <= 0)
+                Session::fail("the bare window never loaded its page");
+            seen.append(buffer, static_cast<std::size_t>(got));
+        }
+        loaded_at = Clock::now();
+    }
+
+    pid_t pid = -1;
+    int output = -1;
+    Clock::time_point begin;     // just before fork
+    Clock::time_point loaded_at; // the page's "loaded" line read
+};
+
+struct StartUpFigures {
+    std::vector<double> program;      // tavrin_start .. the start page's first call at the host
+    std::vector<double> to_connect;   // tavrin_start .. connection_connect returned
+    std::vector<double> to_configure; // tavrin_start .. settings accepted and ClientStart sent
+    std::vector<double> bare;         // fork .. the bare window's load script
+};
+
+/// `starts` start-ups of the program and of the bare window, interleaved (which goes first
+/// alternates); each run's page closes its window (the program's) or is ended (the bare one's).
+StartUpFigures start_up_rounds(int starts, const std::string& cache)
+{
+    StartUpFigures figures;
+    const auto program = [&] {
+        reset(0);
+        Session session(cache);
+        session.wait_for([] { return loaded; }, "a start page never loaded");
+        figures.program.push_back(ms(loaded_at - session.begin));
+        figures.to_connect.push_back(ms(session.connected_at - session.begin));
+        figures.to_configure.push_back(ms(session.configured_at - session.begin));
+    };
+    const auto bare = [&] {
+        BareWindow window(cache + "/bare");
+        window.wait_loaded();
+        figures.bare.push_back(ms(window.loaded_at - window.begin));
+    };
+    for (int i = 0; i < starts; ++i) {
+        if (i % 2) {
+            bare();
+            program();
+        } else {
+            program();
+            bare();
+        }
+    }
+    return figures;
+}
+
+struct MemoryFigures {
+    std::vector<double> program; // MB, the program and all its descendants
+    std::vector<double> bare;    // MB, the bare window and all its descendants
+    TreeMemory last_program, last_bare;
+};
+
+/// `runs` rounds of: the bare window, then the program, each on the start page and left idle for
+/// `settle` before its private memory is taken.
+MemoryFigures memory_rounds(int runs, const std::string& cache, std::chrono::seconds settle)
+{
+    MemoryFigures figures;
+    for (int i = 0; i < runs; ++i) {
+        {
+            BareWindow window(cache + "/bare");
+            window.wait_loaded();
+            std::this_thread::sleep_for(settle);
+            figures.last_bare = tree_memory(window.pid);
+            figures.bare.push_back(figures.last_bare.total / 1024.0);
+        }
+        {
+            reset(-1);
+            Session session(cache);
+            session.wait_for([] { return loaded; }, "a start page never loaded");
+            std::this_thread::sleep_for(settle);
+            figures.last_program = tree_memory(program_processes().program.pid);
+            figures.program.push_back(figures.last_program.total / 1024.0);
+        }
+    }
+    return figures;
+}
+
+void print_memory(const char* who, const TreeMemory& memory)
+{
+    for (const auto& part : memory.parts)
+        std::fprintf(stderr, "%-44s %ld kB\n", (std::string("private memory: ") + who + ": " + part.first).c_str(),
+                     part.second);
+}
+
+/// One receive-loop pause as this machine sleeps it (15,000,000 ns, as the protocol sleeps), in ms.
+double one_pause()
+{
+    const auto begin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(15000000));
+    return ms(Clock::now() - begin);
+}
+
+/// `count` pauses on a thread of their own whose timer slack is `slack_ns`, beside whatever else runs.
+std::thread pauses_beside(int count, unsigned long slack_ns, std::vector<double>& into)
+{
+    return std::thread([count, slack_ns, &into] {
+        prctl(PR_SET_TIMERSLACK, slack_ns);
+        for (int i = 0; i < count; ++i)
+            into.push_back(one_pause());
+    });
+}
+
+/// Every figure with its floor, then the table of the figures against their aims.
+void print_figures_beside_floors(const StartUpFigures& starts, const MemoryFigures& memory,
+                                 const std::vector<double>& remote, const std::vector<double>& remote_at_host,
+                                 const std::vector<double>& local, const std::vector<double>& pause_fine,
+                                 const std::vector<double>& pause_default)
+{
+    print_memory("tavrin", memory.last_program);
+    print_memory("bare window", memory.last_bare);
+    const auto megabytes = [](const char* what, const std::vector<double>& values) {
+        std::string runs;
+        for (const double value : values)
+            runs += " " + std::to_string(static_cast<long>(value + 0.5));
+        std::fprintf(stderr, "%-44s median %.1f MB; each run (MB):%s\n", what, median(values), runs.c_str());
+    };
+    megabytes("private memory: tavrin and its processes", memory.program);
+    megabytes("private memory: bare window and its processes", memory.bare);
+    print("start-up: tavrin_start .. connected", starts.to_connect);
+    print("start-up: tavrin_start .. configured", starts.to_configure);
+    print("start-up: tavrin_start .. page's first call", starts.program);
+    print("start-up: bare window start .. load script", starts.bare);
+    print("remote call page -> host (in the page, 1 ms)", remote);
+    print("remote call page -> host (at the host)", remote_at_host);
+    print("local call host -> program", local);
+    print("15 ms pause, 1 ns timer slack (program)", pause_fine);
+    print("15 ms pause, default timer slack (host)", pause_default);
+
+    std::fprintf(stderr, "\n| figure | measured (median) | floor, same run (median) | against the floor | aim |\n");
+    std::fprintf(stderr, "|---|---|---|---|---|\n");
+    bench::print_row("start: `tavrin_start` to the start page's first call", median(starts.program),
+                     median(starts.bare), "bare window", "ms", "at most 1.05x");
+    bench::print_row("page -> host remote call, at the host between consecutive calls", median(remote_at_host),
+                     median(pause_fine), "pause (1 ns slack)", "ms", "at most 16.3 ms");
+    bench::print_row("host -> program local call", median(local), median(pause_default), "pause (default slack)",
+                     "ms", "at most 15.3 ms");
+    bench::print_row("private memory of the program and its WebKit processes, start page", median(memory.program),
+                     median(memory.bare), "bare window", "MB", "at most bare window + 5 MB");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <download URL> [remote calls] [local calls] [starts] [idle seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <download URL> [remote calls] [local calls] [starts] [idle seconds] [memory runs]\n",
+                     argv[0]);
         return 2;
     }
     const std::string download_url = argv[1];
@@ -274,31 +512,27 @@ int main(int argc, char** argv)
     const int local_calls = argc > 3 ? std::atoi(argv[3]) : 250;
     const int starts = argc > 4 ? std::atoi(argv[4]) : 10;
     const int idle_seconds = argc > 5 ? std::atoi(argv[5]) : 10;
+    const int memory_runs = argc > 6 ? std::atoi(argv[6]) : 3;
     char cache_template[] = "/tmp/tavrin-e2e-bench.XXXXXX";
     const char* cache = mkdtemp(cache_template);
     if (!cache)
         Session::fail("cannot make a cache directory");
 
-    // Start-up: each run's page closes its window once its load has reached the host.
-    std::vector<double> start_up;
-    std::vector<double> to_connect;
-    std::vector<double> to_configure;
-    for (int i = 0; i < starts; ++i) {
-        reset(0);
-        Session session(cache);
-        session.wait_for([] { return loaded; }, "a start page never loaded");
-        start_up.push_back(ms(loaded_at - session.begin));
-        to_connect.push_back(ms(session.connected_at - session.begin));
-        to_configure.push_back(ms(session.configured_at - session.begin));
-    }
+    const std::string load_at_start = bench::load_average();
+    const StartUpFigures starts_seen = start_up_rounds(starts, cache);
+    const MemoryFigures memory = memory_rounds(memory_runs, cache, std::chrono::seconds(2));
 
     reset(remote_calls);
     std::vector<double> remote;
     std::vector<double> remote_at_host;
     std::vector<double> local;
+    std::vector<double> pause_fine;    // on a thread with 1 ns timer slack, as the program's
+    std::vector<double> pause_default; // on this host's thread, at its default timer slack
     {
         Session session(cache);
+        std::thread pauses = pauses_beside(remote_calls, 1, pause_fine);
         session.wait_for([] { return !remote_times.empty(); }, "the page's remote calls never ended");
+        pauses.join();
         {
             std::istringstream in(remote_times);
             std::string item;
@@ -313,17 +547,7 @@ int main(int argc, char** argv)
                 remote_at_host.push_back(ms(echo_arrivals[i] - echo_arrivals[i - 1]));
         }
 
-        // Memory on the start page, now idle.
         const auto running = program_processes();
-        std::fprintf(stderr, "%-44s %ld kB\n", "private memory: tavrin", private_kilobytes(running.program.pid));
-        long children_total = 0;
-        for (const auto& child : running.children) {
-            const long size = private_kilobytes(child.pid);
-            children_total += child.name.rfind("WebKitWebProces", 0) == 0 ? size : 0;
-            std::fprintf(stderr, "%-44s %ld kB\n", ("private memory: " + child.name).c_str(), size);
-        }
-        std::fprintf(stderr, "%-44s %ld kB\n", "private memory: tavrin + web process",
-                    private_kilobytes(running.program.pid) + children_total);
 
         // Idle CPU: nothing asked of anyone for a while (a measurement span, not an ordering).
         const double host_before = own_cpu_seconds();
@@ -343,8 +567,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%-44s %.3f s of %d s\n", "idle CPU: connected host", own_cpu_seconds() - host_before, idle_seconds);
 
         // Local calls: an argument the download function refuses before any network access.
-        for (int i = 0; i < local_calls; ++i)
+        // Each is followed by one pause on this thread, the local call's floor.
+        for (int i = 0; i < local_calls; ++i) {
             local.push_back(ms(local_call(session.connection, "not a request")));
+            pause_default.push_back(one_pause());
+        }
 
         // The download against curl on the same server, curl first so both meet a warm page cache;
         // curl saves its copy next to the program's, as the program saves what it fetched.
@@ -371,12 +598,8 @@ int main(int argc, char** argv)
             std::remove(answer.c_str() + last_bar + 1);
     }
 
-    print("start-up: tavrin_start .. connected", to_connect);
-    print("start-up: tavrin_start .. configured", to_configure);
-    print("start-up: tavrin_start .. page loaded", start_up);
-    print("remote call page -> host (in the page, 1 ms)", remote);
-    print("remote call page -> host (at the host)", remote_at_host);
-    print("local call host -> program", local);
-    std::fprintf(stderr, "floor: one 15 ms receive-loop pause per call\n");
+    print_figures_beside_floors(starts_seen, memory, remote, remote_at_host, local, pause_fine, pause_default);
+    std::fprintf(stderr, "machine load (1, 5, 15 min): %s at the start, %s at the end; %ld cores\n", load_at_start.c_str(),
+                 bench::load_average().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
     return 0;
 }

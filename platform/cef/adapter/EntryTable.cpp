@@ -79,7 +79,10 @@ using tavrin::cef::adapter::EntryTable;
 
 int cef_load_library(const char* path) {
   if (tavrin::cef::adapter::g_handle || !path) return 0;
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  // Lazy binding: the framework and the engine's libraries it pulls in have many thousands of
+  // symbols the program never calls, and binding them all at load costs start-up time. The entry
+  // points are still looked up at once below, so a framework that lacks one fails here.
+  void* handle = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     const char* err = dlerror();
     std::fprintf(stderr, "dlopen %s: %s\n", path, err ? err : "unknown error");

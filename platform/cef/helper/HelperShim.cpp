@@ -42,8 +42,9 @@ extern "C" __attribute__((visibility("default"))) void webkit_web_extension_init
   }
   // The sub-process location: three levels above the module's directory.
   const std::string framework = dir + "/../../../" + kFramework;
-  // Kept open for the life of the process: the engine's web-process side lives in it.
-  void* handle = dlopen(framework.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept open for the life of the process: the engine's web-process side lives in it. Bound
+  // lazily, as in the program: the page waits for this load.
+  void* handle = dlopen(framework.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     std::fprintf(stderr, "dlopen %s: %s\n", framework.c_str(), dlerror());
     return;

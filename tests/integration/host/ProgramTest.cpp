@@ -2,12 +2,17 @@
 // real loopback link: its arguments, the configuration exchange, the wait bound, further clients,
 // bad input, and the sub-process entry.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +190,42 @@ TEST(ProgramEntryTest, ALocalCallBeforeClientStartIsNotServed)
     peer.close();
     EXPECT_EQ(program.wait_exit(), kExitNoClient) << program.log();
     EXPECT_EQ(program.log().find("windowDidLoad"), std::string::npos);
+}
+
+// A display that accepts the program's connection and never answers holds GTK's initialisation for
+// good. The host is served all the same: its connection and configuration do not wait for GTK. The
+// program runs with a 1 ns timer slack.
+TEST(ProgramEntryTest, TheHostIsConfiguredWhileGtkWaitsForTheDisplayAndTheTimerSlackIsFine)
+{
+    // An X display on TCP: display n listens on port 6000 + n.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int display = ntohs(address.sin_port) - 6000;
+    ASSERT_GT(display, 0);
+
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port),
+                    {{"DISPLAY", "127.0.0.1:" + std::to_string(display)}, {"WAYLAND_DISPLAY", ""}});
+    Peer peer(port, std::chrono::seconds(30));
+    TempDir cache;
+    EXPECT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
+
+    // The main thread's, which every later thread inherits; reading another process's slack needs
+    // CAP_SYS_NICE, which an ordinary user lacks.
+    std::ifstream slack("/proc/" + std::to_string(program.pid()) + "/timerslack_ns");
+    unsigned long value = 0;
+    if (slack >> value)
+        EXPECT_EQ(value, 1u);
+    else
+        std::printf("the program's timer slack is not readable here (no CAP_SYS_NICE)\n");
+    ::close(silent);
 }
 
 // Without a display the engine cannot start: the program says so and ends instead of waiting in a

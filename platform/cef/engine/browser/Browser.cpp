@@ -118,6 +118,7 @@ WebKitWebView* Browser::new_view(const CefBrowserSettings& settings, WebKitWebVi
   // Going back or forward loads the page anew instead.
   webkit_settings_set_enable_page_cache(ws, FALSE);
   Engine::instance().apply_user_agent(ws);
+  Engine::instance().apply_acceleration_policy(ws);
   webkit_web_view_set_settings(view, ws);
   g_object_unref(ws);
   return view;

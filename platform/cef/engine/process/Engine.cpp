@@ -62,6 +62,9 @@ bool Engine::initialize(const CefMainArgs& args, const CefSettings& settings, Ce
                  display ? display : "(unset)", wayland ? wayland : "(unset)");
     return false;
   }
+  // On a display that renders in software WebKit's accelerated compositing costs the web process
+  // tens of megabytes for nothing a user sees.
+  acceleration_ = AccelerationPolicy::for_display(gdk_display_get_default());
   helper_directory_ = helper_directory();
   // An App with render-side code needs the sub-process module in every web process; without it
   // pages would silently lack everything the App puts into them.
@@ -165,6 +168,13 @@ void Engine::apply_user_agent(WebKitSettings* settings) const {
     webkit_settings_set_user_agent_with_application_details(settings, name.c_str(),
                                                             version.empty() ? nullptr : version.c_str());
   }
+}
+
+void Engine::apply_acceleration_policy(WebKitSettings* settings) const {
+  if (acceleration_ == AccelerationPolicy::never)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  else if (acceleration_ == AccelerationPolicy::always)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }
 
 int Engine::execute_process(const CefMainArgs& args, CefRefPtr<CefApp> app) {

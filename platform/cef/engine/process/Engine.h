@@ -7,6 +7,7 @@
 #include <string>
 
 #include "include/cef_app.h"
+#include "process/AccelerationPolicy.h"
 
 namespace tavrin::engine {
 
@@ -33,6 +34,9 @@ class Engine {
   CefRefPtr<CefApp> app() const { return app_; }
   /// Sets the user agent of CefSettings (user_agent, else product_version added to WebKit's).
   void apply_user_agent(WebKitSettings* settings) const;
+  /// Sets the hardware-acceleration policy chosen for the display at initialize (or leaves
+  /// WebKit's default).
+  void apply_acceleration_policy(WebKitSettings* settings) const;
 
  private:
   /// The helper location beside the framework, where WebKit loads the sub-process module from.
@@ -45,6 +49,7 @@ class Engine {
   std::string user_agent_;
   std::string product_version_;
   std::string helper_directory_;
+  AccelerationPolicy::Choice acceleration_ = AccelerationPolicy::keep_default;
   bool quit_pending_ = false;
   bool initialized_ = false;
 };
