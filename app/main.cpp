@@ -23,6 +23,8 @@ using lib::log::Log;
 // Exit codes of the browser-host role besides 0 and the loader's 1.
 constexpr int exit_bad_arguments = 2;
 constexpr int exit_no_client = 3;
+// The loopback port could not be bound (another program listens on it) or listened on.
+constexpr int exit_cannot_listen = 6;
 
 // The timer slack of the program's threads (and of the engine's processes, which inherit it).
 constexpr unsigned long timer_slack_ns = 1;
@@ -66,12 +68,15 @@ int main(int argc, char** argv)
     runner->init_server(port);
 
     std::shared_ptr<zeph::Server> server = runner->server;
-    std::thread server_thread([server] {
+    std::shared_ptr<zeph::ServerAcceptor> acceptor = runner->acceptor;
+    std::thread server_thread([server, acceptor] {
         try {
             server->start();
         } catch (const std::exception& e) {
             Log::log(Log::ERROR, "%s: Server ended: %s", "main", e.what());
         }
+        // Nothing can connect any more: a wait for the first client ends now, not at its bound.
+        acceptor->server_ended();
     });
     // Ends the server and waits for its thread whichever way the entry leaves. The session's link
     // goes first, while the network loop still runs its last receive handler.
@@ -101,6 +106,12 @@ int main(int argc, char** argv)
     // The engine drives the application object's main loop on this thread.
     NSApplication::sharedApplication();
     exchange.join();
+    if (!configured && server->listen_failed()) {
+        Log::log(Log::ERROR,
+                 "%s: Cannot listen on 127.0.0.1:%u (is another program using the port?). Ending the program.", "main",
+                 server->port);
+        return exit_cannot_listen;
+    }
     if (!configured) {
         // No host application will drive a window opened now.
         Log::log(Log::ERROR, "%s: No configured client. Ending the program.", "main");

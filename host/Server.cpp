@@ -19,6 +19,11 @@ void Server::start()
     zeph::protocol::StartupSync sync(address, port);
     sync.post();
     lib::net::tcp::Server::start();
+    // The base returns at once, without its started flag, when the socket could not be set up;
+    // after a normal run the flag stays set.
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!started)
+        failed.store(true);
 }
 
 } // namespace zeph

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,17 @@ public:
     /// notifier.
     void start() override;
 
+    /// True once start() has returned without ever listening (the port could not be bound, or
+    /// the socket not set up). Any thread.
+    bool listen_failed() const { return failed.load(); }
+
     /// Text of the endpoint's IP address.
     const std::string address;
     /// The endpoint's port.
     const unsigned port;
+
+private:
+    std::atomic<bool> failed{false};
 };
 
 } // namespace zeph

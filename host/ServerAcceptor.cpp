@@ -63,6 +63,15 @@ bool ServerAcceptor::notify()
     return false;
 }
 
+void ServerAcceptor::server_ended()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        server_gone = true;
+    }
+    arrived.notify_all();
+}
+
 bool ServerAcceptor::accept()
 {
     Log::log(Log::INFO, "%s: TCP User Server start", "accept");
@@ -72,7 +81,12 @@ bool ServerAcceptor::accept()
     std::shared_ptr<lib::net::tcp::Connection> connection;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        const bool came = arrived.wait_until(lock, deadline, [this] { return pending.load() > 0; });
+        const bool came =
+            arrived.wait_until(lock, deadline, [this] { return pending.load() > 0 || server_gone; });
+        if (came && pending.load() == 0) {
+            Log::log(Log::ERROR, "%s: The server is not listening; no client can connect", "accept");
+            return false;
+        }
         if (!came) {
             Log::log(Log::ERROR, "%s: No client connected within %lld ms", "accept",
                      static_cast<long long>(bound.count()));

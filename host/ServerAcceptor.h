@@ -45,6 +45,10 @@ public:
     /// in time. Raises "Bad transaction received" for a request other than Config or ClientStart.
     bool accept();
 
+    /// Told that the server's thread has ended: no client can connect any more, so an accept()
+    /// still waiting for the first connection returns false at once. Any thread.
+    void server_ended();
+
     /// True once the exchange has ended with the client's ClientStart.
     bool client_started() const { return started.load(); }
 
@@ -64,6 +68,8 @@ private:
     std::mutex mutex;
     std::condition_variable arrived;
     std::shared_ptr<lib::net::tcp::Connection> first;
+    // Set by server_ended(): nothing more will arrive.
+    bool server_gone = false;
     // Network thread: connections accepted so far.
     std::uint64_t seen = 0;
     std::atomic<bool> started{false};

@@ -52,9 +52,13 @@ CefRefPtr<zcef::App> Browser::get_app()
 
 void Browser::close_all_browsers(bool force)
 {
-    CefRefPtr<zcef::Client> client = client_of(app);
+    CefRefPtr<zcef::BrowserProcessHandler> process_handler = app ? app->get_browser_process_handler() : nullptr;
+    CefRefPtr<zcef::Client> client = process_handler ? process_handler->keep_close_until_client(force) : nullptr;
     if (!client) {
         Log::log(Log::ERROR, "%s: Cannot close browser. BrowserProcessHandler not initialized", "close_all_browsers");
+        // Kept by the handler: the browsers close as soon as the engine has made them.
+        if (process_handler)
+            Log::log(Log::INFO, "%s: The close is kept until the main browser exists", "close_all_browsers");
         return;
     }
     CefRefPtr<zcef::LifeSpanHandler> handler = client->get_life_span_handler();

@@ -31,7 +31,9 @@ public:
     std::shared_ptr<BrowserRunner> get_runner();
     /// A new reference to the App.
     CefRefPtr<zcef::App> get_app();
-    /// Asks every open browser to close on the UI thread, unless closing has begun. Any thread.
+    /// Asks every open browser to close on the UI thread, unless closing has begun. Before the
+    /// engine has made the Client the request is kept and carried out once the main browser
+    /// exists. Any thread.
     void close_all_browsers(bool force);
     /// True while the last browser is closing, or when there is no Client yet.
     bool is_closing();

@@ -2,6 +2,7 @@
 
 #include "browser/helper/Credentials.h"
 #include "browser/v8/callback/ProxyCallback.h"
+#include "browser/zcef/LoadHandler.h"
 #include "browser/zcef/ResourceRequestHandler.h"
 #include "lib/log/Log.h"
 
@@ -73,10 +74,25 @@ bool RequestHandler::GetAuthCredentials(CefRefPtr<CefBrowser> browser, const Cef
     return true;
 }
 
-void RequestHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus) {
+void RequestHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status) {
     if (router) {
         router->OnRenderProcessTerminated(browser);
     }
+    // The page went with its process and the view stays empty: as after a failed load the window
+    // shows the error page, from which the user can try again. The host application is not told.
+    CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
+    if (!frame) {
+        return;
+    }
+    if (frame->GetURL().ToString() == LoadHandler::error_page) {
+        // Loading it again would end the same way, again and again.
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: The error page's process ended (%i); the window stays empty",
+                           "OnRenderProcessTerminated", static_cast<int>(status));
+        return;
+    }
+    lib::log::Log::log(lib::log::Log::INFO, "%s: The page's process ended (%i); showing the error page",
+                       "OnRenderProcessTerminated", static_cast<int>(status));
+    frame->LoadURL(LoadHandler::error_page);
 }
 
 } // namespace zcef

@@ -18,7 +18,8 @@ class ProxyCallback;
 namespace zcef {
 
 /// Lets every navigation and resource load proceed with CEF's defaults, tells the message router of
-/// ended render processes, and holds the state of the proxy sign-in.
+/// ended render processes and shows the error page in their place, and holds the state of the proxy
+/// sign-in.
 class RequestHandler : public CefRequestHandler {
 public:
     /// Keeps the Client's router and the page query bridge's route table.
@@ -45,7 +46,8 @@ public:
     bool GetAuthCredentials(CefRefPtr<CefBrowser> browser, const CefString& origin_url, bool isProxy,
                             const CefString& host, int port, const CefString& realm, const CefString& scheme,
                             CefRefPtr<CefAuthCallback> callback) override;
-    /// UI thread; the router cancels the browser's pending page queries. Nothing else happens.
+    /// UI thread; the router cancels the browser's pending page queries and the main frame shows
+    /// the error page (unless the error page's own process ended). Nothing goes to the host.
     void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status) override;
 
 protected:

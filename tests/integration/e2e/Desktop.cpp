@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -115,6 +116,22 @@ bool Desktop::close(Window window)
     const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
     XFlush(display);
     return sent;
+}
+
+bool Desktop::click(Window window, int x, int y)
+{
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!display || !XTestQueryExtension(display, &event_base, &error_base, &major, &minor))
+        return false;
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child))
+        return false;
+    XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XFlush(display);
+    return true;
 }
 
 } // namespace tavrin_e2e

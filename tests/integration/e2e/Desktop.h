@@ -1,6 +1,6 @@
 #pragma once
-/// The test's X display as a user sees it: the program's windows, their titles, and closing one
-/// as a window manager does when the user clicks its close button.
+/// The test's X display as a user sees it: the program's windows, their titles, closing one as a
+/// window manager does when the user clicks its close button, and the user's mouse clicks.
 
 #include <sys/types.h>
 
@@ -29,6 +29,9 @@ public:
     long colour_at(Window window, int x, int y);
     /// Asks the window to close (WM_DELETE_WINDOW), as the user's close button does.
     bool close(Window window);
+    /// Clicks the left mouse button at `x`, `y` of the window's content, as the user's mouse does
+    /// (through the XTEST extension).
+    bool click(Window window, int x, int y);
 
 private:
     Display* display = nullptr;

@@ -346,9 +346,10 @@ TEST_F(EndingTest, KillingTheProgramEndsTheHostsWait)
     EXPECT_EQ(host.wait_exit(), -SIGKILL);
 }
 
-// The page's web process killed: the program and the link stay; local calls are still served and
-// the user can still close the window.
-TEST_F(EndingTest, AKilledWebProcessLeavesTheProgramAndTheLinkAlive)
+// The page's web process killed: the program and the link stay, and the window shows the error
+// page (the host is told nothing), whose "Try again" takes the user back to the page in a new web
+// process. Local calls are still served and the user can still close the window.
+TEST_F(EndingTest, AKilledWebProcessShowsTheErrorPageAndTheUserCanGoBack)
 {
     const std::vector<pid_t> web = descendants_named(host.pid(), "WebKitWebProces");
     ASSERT_FALSE(web.empty());
@@ -361,6 +362,22 @@ TEST_F(EndingTest, AKilledWebProcessLeavesTheProgramAndTheLinkAlive)
                 return false;
         return true;
     }));
+    const std::vector<Window> windows = wait_windows(desktop, host.pid(), 1);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(poll_until([&] { return desktop.title(windows[0]) == kErrorTitle; }))
+        << desktop.title(windows[0]) << "\n" << host.log();
+    EXPECT_TRUE(host.errors().empty()) << "a crash is no load error of the host's";
+    const Calls ready = {{"ready", kPages + "ready.html"}};
+    EXPECT_EQ(host.calls(), ready);
+
+    // "Try again", just below the middle of the window's 800 by 600 pixels. The title comes
+    // before the button is laid out and wired, so the user clicks until the page is back.
+    bool clicked = true;
+    poll_until([&] { return host.calls().size() == 2 || !(clicked = desktop.click(windows[0], 400, 355)); });
+    ASSERT_TRUE(clicked) << "the display has no XTEST extension";
+    ASSERT_EQ(host.calls().size(), 2u) << host.log();
+    EXPECT_EQ(host.calls().back(), ready.front());
+
     int type = -1, code = -1;
     std::string text;
     EXPECT_EQ(host.local("no_such_function", "", type, code, text), LOCAL_CALLBACK_OK);

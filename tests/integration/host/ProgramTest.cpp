@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PollUntil.h"
 #include "ProgramFixture.h"
 #include "protocol/StartupSync.h"
 
@@ -24,6 +26,8 @@ namespace {
 
 // Exit code of the program when no configured client drives it.
 constexpr int kExitNoClient = 3;
+// Exit code of the program when it cannot listen on its port.
+constexpr int kExitCannotListen = 6;
 
 // A page that closes its window once the window shows at least 100 by 100 pixels of it; the
 // program then ends by itself.
@@ -139,6 +143,65 @@ TEST(ProgramEntryTest, ClientStartFirstOpensTheWindowAndALostLinkClosesIt)
     peer.close();
     EXPECT_EQ(program.wait_exit(), 0) << program.log();
     EXPECT_FALSE(program.signaled());
+}
+
+// The process's state letter from /proc (R, S, T for stopped, ...).
+char process_state(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+}
+
+// A host that quits right after starting the program: its ClientStart and the end of its link
+// are both there before the program has read either (the program is held stopped meanwhile), so
+// the link is lost before the engine has made any browser. The close is kept and carried out once
+// the main browser exists. (A link lost after the window exists: the test above.)
+TEST(ProgramEntryTest, AHostThatQuitsRightAfterClientStartEndsTheProgram)
+{
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port));
+    Peer peer(port);
+    TempDir cache;
+    ASSERT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
+    ASSERT_EQ(kill(program.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(tavrin::test::poll_until([&] { return process_state(program.pid()) == 'T'; }, kWait));
+    const bool sent = peer.send_client_start();
+    peer.close();
+    ASSERT_EQ(kill(program.pid(), SIGCONT), 0);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(program.wait_exit(), 0) << program.log();
+    EXPECT_FALSE(program.signaled());
+    const std::string log = program.log();
+    EXPECT_NE(log.find("close_all_browsers: The close is kept until the main browser exists"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Closing the new browsers: the close came before they existed"), std::string::npos) << log;
+}
+
+// Another program listens on the port: the program says so and ends at once with its own code,
+// instead of waiting for a client that cannot reach it.
+TEST(ProgramEntryTest, APortThatCannotBeBoundEndsTheProgramAtOnce)
+{
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const unsigned port = ntohs(address.sin_port);
+
+    Program program("127.0.0.1", std::to_string(port));
+    EXPECT_EQ(program.wait_exit(), kExitCannotListen) << program.log();
+    ::close(holder);
+    const std::string log = program.log();
+    EXPECT_NE(log.find("main: Cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos) << log;
+    EXPECT_EQ(log.find("No client connected"), std::string::npos) << log;
+    EXPECT_EQ(log.find("windowDidLoad"), std::string::npos) << log;
 }
 
 TEST(ProgramEntryTest, TheClientLeavingDuringConfigurationEndsTheProgram)

@@ -46,6 +46,7 @@ public:
 };
 
 class FakeBrowser;
+class FakeFrame;
 
 /// A browser host that counts close requests.
 class FakeHost : public CefBrowserHost {
@@ -69,12 +70,15 @@ class FakeBrowser : public tavrin::test::StubBrowser {
 public:
     explicit FakeBrowser(int id, bool popup = false) : id(id), popup(popup) {}
     CefRefPtr<CefBrowserHost> GetHost() override { return host; }
+    CefRefPtr<CefFrame> GetMainFrame() override;
     int GetIdentifier() override { return id; }
     bool IsPopup() override { return popup; }
 
     const int id;
     const bool popup;
     CefRefPtr<FakeHost> host = new FakeHost();
+    /// Empty unless a test gives the browser a main frame.
+    CefRefPtr<FakeFrame> main_frame;
     IMPLEMENT_REFCOUNTING(FakeBrowser);
 };
 
@@ -88,6 +92,8 @@ public:
     std::vector<std::string> loaded;
     IMPLEMENT_REFCOUNTING(FakeFrame);
 };
+
+inline CefRefPtr<CefFrame> FakeBrowser::GetMainFrame() { return main_frame.get(); }
 
 /// A read-only request with a URL and a resource type.
 class FakeRequest : public CefRequest {

@@ -22,8 +22,11 @@
 #include "StdoutCapture.h"
 #include "UrlRecorder.h"
 #include "appkit/AppKit.h"
+#include "browser/Browser.h"
 #include "browser/BrowserAction.h"
 #include "browser/BrowserSession.h"
+#include "browser/zcef/App.h"
+#include "browser/zcef/BrowserProcessHandler.h"
 #include "browser/zcef/Client.h"
 #include "browser/zcef/DisplayHandler.h"
 #include "browser/zcef/LifeSpanHandler.h"
@@ -200,6 +203,36 @@ TEST(HostEngineTest, NewTabLinksGoToTheDesktopsBrowserAndMakeNoBrowser) {
     main->GetHost()->CloseBrowser(false);
     EXPECT_TRUE(run_until([&] { return client->get_life_span_handler()->get_browser_list()->browsers().empty(); }, 30));
     EXPECT_TRUE(quit_was_asked());
+}
+
+// The host's link is lost while the engine starts: the request to close every browser comes from
+// another thread before the engine's context has made the Client and the main browser. It is kept,
+// and the main browser closes as soon as it has been made, which ends the message loop.
+TEST(HostEngineTest, ACloseBeforeTheMainBrowserExistsClosesItOnceMade) {
+    auto session = std::make_shared<zeph::browser::BrowserSession>();
+    session->config.url = "about:blank";
+    session->config.width = 400;
+    session->config.height = 300;
+    auto browser = std::make_shared<zeph::browser::Browser>(session);
+    CefRefPtr<zeph::browser::zcef::BrowserProcessHandler> process = browser->get_app()->get_browser_process_handler();
+    lib_test::StdoutCapture capture;
+    std::thread lost([&] { browser->close_all_browsers(false); });
+    lost.join();
+    ASSERT_FALSE(process->get_client());
+
+    process->OnContextInitialized();
+    ASSERT_FALSE(process->main_browser_failed());
+    CefRefPtr<zeph::browser::zcef::LifeSpanHandler> life_span = browser->get_life_span_handler();
+    ASSERT_TRUE(life_span);
+    EXPECT_TRUE(life_span->is_closing()) << "the kept close was carried out at once";
+    EXPECT_TRUE(run_until([&] { return life_span->get_browser_list()->browsers().empty(); }, 30));
+    EXPECT_TRUE(quit_was_asked());
+    const std::string log = capture.stop();
+    EXPECT_NE(log.find("close_all_browsers: Cannot close browser. BrowserProcessHandler not initialized"),
+              std::string::npos);
+    EXPECT_NE(log.find("OnContextInitialized: Closing the new browsers"), std::string::npos) << log;
+    browser->release_client();
+    CefClearSchemeHandlerFactories();
 }
 
 TEST(HostEngineTest, ClientOwnsItsHandlersAndTheRemoteCallbackRoute) {

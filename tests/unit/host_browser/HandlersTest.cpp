@@ -13,6 +13,7 @@
 #include "browser/zcef/ContextMenuHandler.h"
 #include "browser/zcef/DisplayHandler.h"
 #include "browser/zcef/LifeSpanHandler.h"
+#include "browser/zcef/LoadHandler.h"
 #include "browser/zcef/RequestHandler.h"
 
 namespace host_browser_test {
@@ -54,6 +55,37 @@ TEST(RequestHandlerTest, NavigationProceedsAndEveryResourceGetsAFreshDefaultHand
 
     handler->OnRenderProcessTerminated(new FakeBrowser(4), TS_PROCESS_CRASHED);
     EXPECT_EQ(router->terminated, (std::vector<int>{4}));
+}
+
+// However the page's process ended, its main frame shows the error page; only the error page's own
+// process ending leaves the frame as it is, so that a crashing error page is not loaded again and again.
+TEST(RequestHandlerTest, AnEndedRenderProcessLeavesTheErrorPageInItsPlace) {
+    using zeph::browser::zcef::LoadHandler;
+    CefRefPtr<FakeRouter> router = new FakeRouter();
+    CefRefPtr<zeph::browser::zcef::RequestHandler> handler =
+        new zeph::browser::zcef::RequestHandler(router, std::make_shared<zeph::browser::v8::Router>());
+    struct Case {
+        std::string url;
+        cef_termination_status_t status;
+        std::vector<std::string> loaded;
+    };
+    const std::vector<Case> cases = {
+        {"client:///e2e/ready.html", TS_PROCESS_CRASHED, {LoadHandler::error_page}},
+        {"https://example.invalid/", TS_PROCESS_WAS_KILLED, {LoadHandler::error_page}},
+        {"", TS_PROCESS_OOM, {LoadHandler::error_page}},
+        {"about:blank", TS_ABNORMAL_TERMINATION, {LoadHandler::error_page}},
+        {LoadHandler::error_page, TS_PROCESS_CRASHED, {}},
+    };
+    int id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CefRefPtr<FakeBrowser> browser = new FakeBrowser(++id);
+        browser->main_frame = new FakeFrame();
+        browser->main_frame->url = c.url;
+        handler->OnRenderProcessTerminated(browser, c.status);
+        EXPECT_EQ(browser->main_frame->loaded, c.loaded);
+        EXPECT_EQ(router->terminated.back(), id) << "the router is told first in every case";
+    }
 }
 
 TEST(DisplayHandlerTest, BrowserWithoutAWindowKeepsGoing) {
