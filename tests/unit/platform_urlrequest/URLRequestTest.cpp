@@ -2,7 +2,7 @@
 // with basic authentication (the Proxy tests run in their own process, see CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <glib.h>
+#include <glib-object.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +35,13 @@ bool proxy_run() { return g_getenv("TAVRIN_URLREQUEST_PROXY_RUN") != nullptr; }
 
 Tinyproxy proxy;
 
+// The GObject types of a URL-request session and of GIO's sockets that were initialised when
+// CefInitialize returned, before any request; by name, so that the test itself initialises none.
+const char* const kSessionTypes[] = {"SoupSession",   "SoupMessage",        "SoupCookieJar",  "GSocketAddress",
+                                     "GInetAddress",  "GInetSocketAddress", "GSocketClient",  "GSocketConnection",
+                                     "GNetworkAddress", "GProxyAddress",    "GUnixSocketAddress"};
+std::vector<std::string> types_not_ready;
+
 /// Loads the framework from the bundle tree and starts the engine once for all tests.
 class Engine : public ::testing::Environment {
  public:
@@ -55,6 +62,12 @@ class Engine : public ::testing::Environment {
     static char* argv[] = {name, nullptr};
     CefSettings settings;
     ASSERT_TRUE(CefInitialize(CefMainArgs(1, argv), settings, nullptr, nullptr));
+    for (const char* name : kSessionTypes) {
+      const GType type = g_type_from_name(name);
+      if (type == 0 || g_type_class_peek(type) == nullptr) {
+        types_not_ready.push_back(name);
+      }
+    }
   }
   void TearDown() override {
     CefShutdown();
@@ -191,6 +204,13 @@ class URLRequest : public ::testing::Test {
   }
   LocalHttpServer server;
 };
+
+// Two threads that first meet these types at once can deadlock in GLib's type system, so the
+// engine initialises them on the thread that starts it, before its threads (or GTK's) run.
+TEST(URLRequestTypes, ReadyWhenTheEngineHasStarted) {
+  EXPECT_TRUE(types_not_ready.empty()) << types_not_ready.size() << " not initialised, first "
+                                       << (types_not_ready.empty() ? "" : types_not_ready.front());
+}
 
 TEST_F(URLRequest, OkAnswerDeliversBodyProgressAndResponse) {
   CefRefPtr<Client> client = new Client();
