@@ -27,6 +27,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "FunctionTask.h"
 #include "LocalHttpServer.h"
 #include "PollUntil.h"
 #include "TestKeyring.h"
@@ -36,13 +37,13 @@
 #include "browser/callback/HTTPRequest.h"
 #include "browser/callback/HTTPRequestClient.h"
 #include "include/cef_app.h"
-#include "include/cef_task.h"
 #include "include/wrapper/cef_library_loader.h"
 
 namespace fs = boost::filesystem;
 using zeph::browser::BrowserSession;
 using zeph::browser::callback::HTTPRequest;
 using zeph::browser::callback::HTTPRequestClient;
+using tavrin::test::FunctionTask;
 using tavrin::test::LocalHttpServer;
 using tavrin::test::Tinyproxy;
 
@@ -116,24 +117,13 @@ std::vector<std::string> names(const fs::path& dir) {
     return found;
 }
 
-// Runs a callable on the engine's URL-request thread.
-class ThreadTask : public CefTask {
-public:
-    explicit ThreadTask(std::function<void()> work) : work(std::move(work)) {}
-    void Execute() override { work(); }
-
-private:
-    std::function<void()> work;
-    IMPLEMENT_REFCOUNTING(ThreadTask);
-};
-
 // Holds the engine's URL-request thread until open() (or the end of the scope), as a thread
 // stuck in the engine would.
 class StuckRequestThread {
 public:
     StuckRequestThread() {
         auto gate = opened;
-        CefPostTask(TID_FILE_USER_VISIBLE, new ThreadTask([gate] { gate->get_future().wait(); }));
+        CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([gate] { gate->get_future().wait(); }));
     }
     ~StuckRequestThread() { open(); }
     void open() {
@@ -143,7 +133,7 @@ public:
         }
         // Everything queued behind the gate has run once this task has.
         std::promise<void> drained;
-        CefPostTask(TID_FILE_USER_VISIBLE, new ThreadTask([&drained] { drained.set_value(); }));
+        CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([&drained] { drained.set_value(); }));
         drained.get_future().wait();
     }
 

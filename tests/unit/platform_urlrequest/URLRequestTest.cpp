@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "FunctionTask.h"
 #include "LocalHttpServer.h"
 #include "Tinyproxy.h"
 #include "include/cef_app.h"
@@ -22,6 +23,7 @@
 #include "include/cef_urlrequest.h"
 #include "include/wrapper/cef_library_loader.h"
 
+using tavrin::test::FunctionTask;
 using tavrin::test::LocalHttpServer;
 using tavrin::test::Tinyproxy;
 
@@ -76,16 +78,6 @@ class Engine : public ::testing::Environment {
 };
 
 const ::testing::Environment* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
-
-class FunctionTask : public CefTask {
- public:
-  explicit FunctionTask(std::function<void()> f) : f_(std::move(f)) {}
-  void Execute() override { f_(); }
-
- private:
-  std::function<void()> f_;
-  IMPLEMENT_REFCOUNTING(FunctionTask);
-};
 
 enum class AuthAnswer { Decline, Continue, CancelCallback };
 
