@@ -301,7 +301,6 @@ void download_figures(connection_t& connection, int program, const std::string& 
         for (int round = 0; round < rounds; ++round) {
             curl_null.push_back(timed("curl -s -o /dev/null '" + url + "'"));
             curl.push_back(timed("curl -s -o '" + curl_file + "' '" + url + "'"));
-            std::remove(curl_file.c_str());
             const long rss_before = kilobytes(program, "status", "VmRSS");
             peak_reset = reset_peak_resident(program) && peak_reset;
             std::string answer;
@@ -312,11 +311,16 @@ void download_figures(connection_t& connection, int program, const std::string& 
                 growth_kb = peak - rss_before;
                 before_kb = rss_before;
             }
-            if (round == 0)
-                std::fprintf(stderr, "%-44s %s\n", (label + " answer").c_str(), answer.c_str());
             const auto last_bar = answer.rfind('|');
-            if (last_bar != std::string::npos)
-                std::remove(answer.c_str() + last_bar + 1);
+            const std::string saved = last_bar == std::string::npos ? std::string() : answer.substr(last_bar + 1);
+            if (round == 0) {
+                std::fprintf(stderr, "%-44s %s\n", (label + " answer").c_str(), answer.c_str());
+                const bool same = !saved.empty() && std::system(("cmp -s '" + saved + "' '" + curl_file + "'").c_str()) == 0;
+                std::fprintf(stderr, "%-44s %s\n", (label + ": same bytes as curl's").c_str(), same ? "yes" : "NO");
+            }
+            std::remove(curl_file.c_str());
+            if (!saved.empty())
+                std::remove(saved.c_str());
         }
         print((label + ": curl to a file (floor)").c_str(), curl);
         print((label + ": curl to /dev/null").c_str(), curl_null);
