@@ -582,6 +582,26 @@ TEST_F(Download, StuckEngineThreadAnswersSevenAndLetsCancelReturn) {
     EXPECT_EQ(call("GET|" + server.url("/hello")).code, 1);
 }
 
+TEST_F(Download, StuckEngineThreadLetsTheProgramEnd) {
+    // In a fresh child process of its own: the engine is shut down there with its thread stuck.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::string url = server.url("/hello");
+    EXPECT_EXIT(
+        {
+            static std::promise<void> never;
+            CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([] { never.get_future().wait(); }));
+            HTTPRequest bounded(session, HTTPRequest::default_idle_limit, HTTPRequest::default_stall_window,
+                                std::chrono::milliseconds(300));
+            Outcome outcome;
+            bounded.callback("GET|" + url, outcome.out, outcome.code);
+            // As the program ends: the service is cancelled, then the engine shut down.
+            bounded.cancel();
+            CefShutdown();
+            std::_Exit(outcome.code);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
 TEST(DownloadFileMove, NeverReplacesAnEntryWhicheverWayItTakes) {
     const fs::path dir = fs::temp_directory_path() / fs::unique_path("host-download-move-%%%%-%%%%");
     fs::create_directory(dir);
