@@ -279,7 +279,7 @@ bool reset_peak_resident(int pid)
 /// program's peak resident memory during each of its downloads.
 void download_figures(connection_t& connection, int program, const std::string& cache, const std::string& urls)
 {
-    constexpr int rounds = 3;
+    constexpr int rounds = 5;
     const auto timed = [](const std::string& command) {
         const auto begin = Clock::now();
         if (std::system(command.c_str()) != 0)
@@ -328,8 +328,8 @@ void download_figures(connection_t& connection, int program, const std::string& 
         std::sort(ratio.begin(), ratio.end());
         std::fprintf(stderr, "%-44s median %.2f of curl's time (min %.2f, max %.2f)\n", (label + ": ratio").c_str(),
                      ratio[ratio.size() / 2], ratio.front(), ratio.back());
-        std::fprintf(stderr, "%-44s %ld kB growth at most (from %ld kB; %s)\n",
-                     (label + ": resident memory of tavrin").c_str(), growth_kb, before_kb,
+        std::fprintf(stderr, "%-44s %ld kB at most (from %ld kB; %s)\n",
+                     (label + ": tavrin RSS growth").c_str(), growth_kb, before_kb,
                      peak_reset ? "peak reset before each download" : "lifetime peak, not resettable here");
     }
 }
