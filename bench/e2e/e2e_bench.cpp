@@ -280,11 +280,16 @@ bool reset_peak_resident(int pid)
 void download_figures(connection_t& connection, int program, const std::string& cache, const std::string& urls)
 {
     constexpr int rounds = 5;
+    // A command's time in milliseconds; negative when it failed.
     const auto timed = [](const std::string& command) {
         const auto begin = Clock::now();
-        if (std::system(command.c_str()) != 0)
-            Session::fail("curl failed");
-        return ms(Clock::now() - begin);
+        const int status = std::system(command.c_str());
+        const double took = ms(Clock::now() - begin);
+        if (status != 0) {
+            std::fprintf(stderr, "%-44s status %d: %s\n", "download: a command failed", status, command.c_str());
+            return -1.0;
+        }
+        return took;
     };
     std::istringstream list(urls);
     std::string url;
@@ -299,8 +304,12 @@ void download_figures(connection_t& connection, int program, const std::string& 
         bool peak_reset = true;
         const std::string curl_file = cache + "/curl.bin";
         for (int round = 0; round < rounds; ++round) {
-            curl_null.push_back(timed("curl -s -o /dev/null '" + url + "'"));
-            curl.push_back(timed("curl -s -o '" + curl_file + "' '" + url + "'"));
+            const double to_null = timed("curl -s -o /dev/null '" + url + "'");
+            const double to_file = timed("curl -s -o '" + curl_file + "' '" + url + "'");
+            if (to_null < 0 || to_file < 0)
+                continue; // a round without its floor
+            curl_null.push_back(to_null);
+            curl.push_back(to_file);
             const long rss_before = kilobytes(program, "status", "VmRSS");
             peak_reset = reset_peak_resident(program) && peak_reset;
             std::string answer;
@@ -313,7 +322,7 @@ void download_figures(connection_t& connection, int program, const std::string& 
             }
             const auto last_bar = answer.rfind('|');
             const std::string saved = last_bar == std::string::npos ? std::string() : answer.substr(last_bar + 1);
-            if (round == 0) {
+            if (program_ms.size() == 1) {
                 std::fprintf(stderr, "%-44s %s\n", (label + " answer").c_str(), answer.c_str());
                 const bool same = !saved.empty() && std::system(("cmp -s '" + saved + "' '" + curl_file + "'").c_str()) == 0;
                 std::fprintf(stderr, "%-44s %s\n", (label + ": same bytes as curl's").c_str(), same ? "yes" : "NO");
@@ -325,6 +334,8 @@ void download_figures(connection_t& connection, int program, const std::string& 
         print((label + ": curl to a file (floor)").c_str(), curl);
         print((label + ": curl to /dev/null").c_str(), curl_null);
         print((label + ": tavrin").c_str(), program_ms);
+        if (ratio.empty())
+            continue;
         std::sort(ratio.begin(), ratio.end());
         std::fprintf(stderr, "%-44s median %.2f of curl's time (min %.2f, max %.2f)\n", (label + ": ratio").c_str(),
                      ratio[ratio.size() / 2], ratio.front(), ratio.back());
