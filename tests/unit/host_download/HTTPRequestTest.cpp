@@ -505,6 +505,12 @@ TEST_F(Download, BodyArrivesInAHiddenFileThatTakesItsNameOnlyOnSuccess) {
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+    // Another download's clean-up leaves a body that is still being written.
+    const Outcome other = call("GET|" + server.url("/hello"));
+    ASSERT_EQ(other.code, 1);
+    EXPECT_TRUE(fs::exists(dir() / partial));
+    fs::remove(other.out.substr(other.out.rfind('|') + 1));
+
     // Cancelled: the hidden file goes with the download.
     own->cancel();
     ASSERT_EQ(running.wait_for(kLimit), std::future_status::ready);
