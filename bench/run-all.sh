@@ -48,7 +48,9 @@ echo "== client library against the stand-in (tavrin-client-bench)"
 
 echo "== the real program end to end (tavrin-e2e-bench)"
 mkdir -p "$work/files"
-head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/files/download.bin"
+# The download figures: 100 MiB and 1 GiB against curl from the same server.
+head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/files/100MiB.bin"
+head -c $((1024 * 1024 * 1024)) /dev/urandom >"$work/files/1GiB.bin"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/files" >/dev/null 2>&1 &
 server=$!
@@ -58,4 +60,4 @@ for _ in $(seq 100); do
 done
 # The program loads resources/ and the benchmark's page relative to its working directory.
 cd "$top"
-"$build/bench/e2e/tavrin-e2e-bench" "http://127.0.0.1:$port/download.bin" "$@" >>"$logs"
+"$build/bench/e2e/tavrin-e2e-bench" "http://127.0.0.1:$port/100MiB.bin,http://127.0.0.1:$port/1GiB.bin" "$@" >>"$logs"

@@ -5,14 +5,15 @@
 // - start-up: tavrin_start until the start page's load event reaches the host;
 // - private memory of tavrin and of its WebKit processes on the start page;
 // - CPU time of tavrin (with its web process) and of this connected host over idle seconds;
-// - a large "http_request" download against curl on the same server (time ratio, program's peak RSS).
+// - "http_request" downloads of each given URL (100 MiB and 1 GiB from bench/run-all.sh) against
+//   curl on the same server (time ratio, growth of the program's resident memory during each).
 // Each figure is printed beside its floor measured in the same run: start-up and memory beside a
 // bare GTK window with one WebKit view at WebKit's defaults (tavrin-bare-window on the same page,
 // runs interleaved with the program's), the calls beside the 15 ms receive-loop pause as this
 // machine sleeps it. A markdown table of the figures closes the output.
 //
 // Usage (from the top of the source tree, so that the program finds resources/ and bench/):
-//   tavrin-e2e-bench <download URL> [remote calls=250] [local calls=250] [starts=10] [idle s=10]
+//   tavrin-e2e-bench <download URL[,URL...]> [remote calls=250] [local calls=250] [starts=10] [idle s=10]
 //                    [memory runs=3]
 #include "Figures.h"
 #include "tavrin/client_capi.h"
@@ -498,12 +499,95 @@ void print_figures_beside_floors(const StartUpFigures& starts, const MemoryFigur
                      median(memory.bare), "bare window", "MB", "at most bare window + 5 MB");
 }
 
+// ---- downloads ---------------------------------------------------------------------------------
+
+/// Sets the peak resident size of `pid` back to its present size; false where the kernel refuses.
+bool reset_peak_resident(int pid)
+{
+    std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+/// Each of the comma-separated `urls` fetched by curl and by the program, interleaved over a few
+/// rounds on the same server (curl first in each round, so that both meet a warm page cache; curl
+/// saves its copy next to the program's, as the program saves what it fetched), with the
+/// program's peak resident memory during each of its downloads.
+void download_figures(connection_t& connection, int program, const std::string& cache, const std::string& urls)
+{
+    constexpr int rounds = 5;
+    // A command's time in milliseconds; negative when it failed.
+    const auto timed = [](const std::string& command) {
+        const auto begin = Clock::now();
+        const int status = std::system(command.c_str());
+        const double took = ms(Clock::now() - begin);
+        if (status != 0) {
+            std::fprintf(stderr, "%-44s status %d: %s\n", "download: a command failed", status, command.c_str());
+            return -1.0;
+        }
+        return took;
+    };
+    std::istringstream list(urls);
+    std::string url;
+    while (std::getline(list, url, ',')) {
+        const std::string label = "download " + url.substr(url.rfind('/') + 1);
+        std::vector<double> curl_null;
+        std::vector<double> curl;
+        std::vector<double> program_ms;
+        std::vector<double> ratio;
+        long growth_kb = 0;
+        long before_kb = 0;
+        bool peak_reset = true;
+        const std::string curl_file = cache + "/curl.bin";
+        for (int round = 0; round < rounds; ++round) {
+            const double to_null = timed("curl -s -o /dev/null '" + url + "'");
+            const double to_file = timed("curl -s -o '" + curl_file + "' '" + url + "'");
+            if (to_null < 0 || to_file < 0)
+                continue; // a round without its floor
+            curl_null.push_back(to_null);
+            curl.push_back(to_file);
+            const long rss_before = kilobytes(program, "status", "VmRSS");
+            peak_reset = reset_peak_resident(program) && peak_reset;
+            std::string answer;
+            program_ms.push_back(ms(local_call(connection, "GET|" + url, &answer)));
+            ratio.push_back(program_ms.back() / curl.back());
+            const long peak = kilobytes(program, "status", "VmHWM");
+            if (peak - rss_before > growth_kb) {
+                growth_kb = peak - rss_before;
+                before_kb = rss_before;
+            }
+            const auto last_bar = answer.rfind('|');
+            const std::string saved = last_bar == std::string::npos ? std::string() : answer.substr(last_bar + 1);
+            if (program_ms.size() == 1) {
+                std::fprintf(stderr, "%-44s %s\n", (label + " answer").c_str(), answer.c_str());
+                const bool same = !saved.empty() && std::system(("cmp -s '" + saved + "' '" + curl_file + "'").c_str()) == 0;
+                std::fprintf(stderr, "%-44s %s\n", (label + ": same bytes as curl's").c_str(), same ? "yes" : "NO");
+            }
+            std::remove(curl_file.c_str());
+            if (!saved.empty())
+                std::remove(saved.c_str());
+        }
+        print((label + ": curl to a file (floor)").c_str(), curl);
+        print((label + ": curl to /dev/null").c_str(), curl_null);
+        print((label + ": tavrin").c_str(), program_ms);
+        if (ratio.empty())
+            continue;
+        std::sort(ratio.begin(), ratio.end());
+        std::fprintf(stderr, "%-44s median %.2f of curl's time (min %.2f, max %.2f)\n", (label + ": ratio").c_str(),
+                     ratio[ratio.size() / 2], ratio.front(), ratio.back());
+        std::fprintf(stderr, "%-44s %ld kB at most (from %ld kB; %s)\n",
+                     (label + ": tavrin RSS growth").c_str(), growth_kb, before_kb,
+                     peak_reset ? "peak reset before each download" : "lifetime peak, not resettable here");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <download URL> [remote calls] [local calls] [starts] [idle seconds] [memory runs]\n",
+        std::fprintf(stderr, "usage: %s <download URL[,URL...]> [remote calls] [local calls] [starts] [idle seconds] [memory runs]\n",
                      argv[0]);
         return 2;
     }
@@ -573,29 +657,7 @@ int main(int argc, char** argv)
             pause_default.push_back(one_pause());
         }
 
-        // The download against curl on the same server, curl first so both meet a warm page cache;
-        // curl saves its copy next to the program's, as the program saves what it fetched.
-        const auto timed = [](const std::string& command) {
-            const auto begin = Clock::now();
-            if (std::system(command.c_str()) != 0)
-                Session::fail("curl failed");
-            return ms(Clock::now() - begin);
-        };
-        const std::string curl_file = std::string(cache) + "/curl.bin";
-        const double curl_null_ms = timed("curl -s -o /dev/null '" + download_url + "'");
-        const double curl_ms = timed("curl -s -o '" + curl_file + "' '" + download_url + "'");
-        std::remove(curl_file.c_str());
-        const long rss_before = kilobytes(running.program.pid, "status", "VmRSS");
-        std::string answer;
-        const double download_ms = ms(local_call(session.connection, "GET|" + download_url, &answer));
-        std::fprintf(stderr, "%-44s %s\n", "download answer", answer.c_str());
-        std::fprintf(stderr, "%-44s curl to a file %.1f ms (to /dev/null %.1f ms)  tavrin %.1f ms  ratio %.2f\n",
-                    "download", curl_ms, curl_null_ms, download_ms, download_ms / curl_ms);
-        std::fprintf(stderr, "%-44s %ld kB before the download, peak %ld kB (VmHWM)\n", "resident memory of tavrin",
-                    rss_before, kilobytes(running.program.pid, "status", "VmHWM"));
-        const auto last_bar = answer.rfind('|');
-        if (last_bar != std::string::npos)
-            std::remove(answer.c_str() + last_bar + 1);
+        download_figures(session.connection, running.program.pid, cache, download_url);
     }
 
     print_figures_beside_floors(starts_seen, memory, remote, remote_at_host, local, pause_fine, pause_default);

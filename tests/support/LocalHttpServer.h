@@ -8,6 +8,10 @@
 //   /short    200 announcing kBigSize bytes, sends 5 of them and closes the connection
 //   /huge     200 announcing an absurd size (900 TB), sends 4 bytes and closes the connection
 //   /empty    200 text/plain without a body
+//   /endless  200 chunked, 64 KiB chunks without end (stops at kEndlessCap, cut off, or when the
+//             client goes away: abandoned_endless())
+//   /trickle  200 announcing kBigSize bytes, sends one byte every 100 ms until the client goes
+//             away (at most 20 s)
 //   /echo...  200, the body is the request's header block (to see Referer, Cookie, ...); any query
 // Every request line is recorded (requests(), wait_for_request()).
 //   /set-cookie  200 with Set-Cookie: flavour=oat
@@ -33,6 +37,7 @@ class LocalHttpServer {
  public:
   static constexpr size_t kBigSize = 300000;
   static constexpr size_t kStallSent = 1000;
+  static constexpr size_t kEndlessCap = 64 * 1024 * 1024;
 
   LocalHttpServer() {
     listener_ = bound_socket(port_);
@@ -76,6 +81,9 @@ class LocalHttpServer {
 
   /// The number of /stall clients that went away before the whole body was sent.
   int abandoned_stalls() const { return abandoned_; }
+
+  /// The number of /endless clients that went away before kEndlessCap bytes were sent.
+  int abandoned_endless() const { return abandoned_endless_; }
 
   /// A port on 127.0.0.1 that nothing listens on (bound, then released).
   static int unused_port() {
@@ -127,15 +135,17 @@ class LocalHttpServer {
     }
   }
 
-  static void send_all(int fd, const std::string& data) {
+  /// False when the peer is gone.
+  static bool send_all(int fd, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
       ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) {
-        return;
+        return false;
       }
       sent += static_cast<size_t>(n);
     }
+    return true;
   }
 
   static std::string answer(const std::string& status, const std::string& type,
@@ -186,6 +196,26 @@ class LocalHttpServer {
     } else if (path == "/huge") {
       send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                    "Content-Length: 900000000000000\r\nConnection: close\r\n\r\nhuge");
+    } else if (path == "/endless") {
+      send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n"
+                   "Connection: close\r\n\r\n");
+      const std::string chunk = "10000\r\n" + std::string(0x10000, 'e') + "\r\n";
+      for (size_t sent = 0; sent < kEndlessCap; sent += 0x10000) {
+        if (!send_all(fd, chunk)) {
+          ++abandoned_endless_;
+          break;
+        }
+      }
+    } else if (path == "/trickle") {
+      send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                       std::to_string(kBigSize) + "\r\n\r\n");
+      // One byte per turn until the client closes its end (the wait sees its end of file).
+      for (int turn = 0; turn < 200 && send_all(fd, "t"); ++turn) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0 && recv(fd, buffer, sizeof(buffer), 0) <= 0) {
+          break;
+        }
+      }
     } else if (path == "/empty") {
       send_all(fd, answer("200 OK", "text/plain", ""));
     } else if (path.compare(0, 5, "/echo") == 0) {
@@ -220,6 +250,7 @@ class LocalHttpServer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> abandoned_{0};
+  std::atomic<int> abandoned_endless_{0};
   std::thread acceptor_;
   std::mutex mutex_;
   std::condition_variable arrived_;

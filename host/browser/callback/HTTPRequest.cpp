@@ -47,8 +47,13 @@ bool wait_done(HTTPRequestClient& client, std::chrono::milliseconds limit)
 
 } // namespace
 
-HTTPRequest::HTTPRequest(std::shared_ptr<BrowserSession> session, std::chrono::milliseconds idle_limit)
-    : session(std::move(session)), idle_limit(idle_limit)
+// A body being written is never older than the clean-up's age: it receives something in every
+// stall window or stops.
+static_assert(HTTPRequest::default_stall_window < HTTPRequestClient::max_file_age, "a live body could be removed");
+
+HTTPRequest::HTTPRequest(std::shared_ptr<BrowserSession> session, std::chrono::milliseconds idle_limit,
+                         std::chrono::milliseconds stall_window, std::chrono::milliseconds engine_wait)
+    : session(std::move(session)), idle_limit(idle_limit), stall_window(stall_window), engine_wait(engine_wait)
 {
 }
 
@@ -161,35 +166,66 @@ void HTTPRequest::create_url_request(HTTPRequest& self, const std::string& argum
         request->SetReferrer(download_referrer(self.session->config), REFERRER_POLICY_ORIGIN);
 
         client = new HTTPRequestClient(self.session);
-        started = URLRequestWrapper::Create(request, client, context);
+        started = URLRequestWrapper::Create(request, client, context, self.engine_wait);
         self.url_request = started;
         self.log("Waiting for request end");
     }
 
     if (!started) {
-        // The engine's request thread does not run: nothing will complete.
+        // The engine's request thread does not run or did not answer: nothing will complete.
+        client->abandon();
         self.log("Waiting for request end - done");
         self.log("Request failed");
         code = code_failed;
         return;
     }
 
-    // A download that stops sending is cancelled after the idle limit instead of holding the
-    // local-callback thread, and every later call, for good.
+    // A download that stops sending (idle), or sends less than the minimum in a window (stalled),
+    // is cancelled instead of holding the local-callback thread, and every later call, for good;
+    // so is one that cancel() ended. Each then waits at most `engine_wait` for the engine.
     bool idle = false;
+    bool stalled = false;
     bool completed = false;
-    std::chrono::steady_clock::time_point idle_since;
+    bool stopping = false;
+    std::chrono::steady_clock::time_point stopping_since;
+    auto window_start = std::chrono::steady_clock::now();
+    int64_t window_bytes = client->received();
+    const auto stop = [&](std::chrono::steady_clock::time_point now) {
+        stopping = true;
+        stopping_since = now;
+        URLRequestWrapper::cancel(started);
+    };
     while (!(completed = wait_done(*client, wait_slice))) {
         const auto now = std::chrono::steady_clock::now();
-        if (!idle && now - client->last_activity() > self.idle_limit) {
-            idle = true;
-            idle_since = now;
-            self.log("No data received for " + std::to_string(self.idle_limit.count()) + " ms");
-            URLRequestWrapper::cancel(started);
-        } else if (idle && now - idle_since > self.idle_limit) {
+        if (stopping) {
             // The engine did not complete the cancelled request either; the client keeps itself
             // alive for callbacks that may still come.
-            break;
+            if (now - stopping_since > self.engine_wait)
+                break;
+            continue;
+        }
+        if (now - client->last_activity() > self.idle_limit) {
+            idle = true;
+            self.log("No data received for " + std::to_string(self.idle_limit.count()) + " ms");
+            stop(now);
+        } else if (now - window_start >= self.stall_window) {
+            const int64_t received = client->received();
+            if (received - window_bytes < min_window_bytes) {
+                stalled = true;
+                self.log("Less than " + std::to_string(min_window_bytes) + " bytes received in " +
+                         std::to_string(self.stall_window.count()) + " ms");
+                stop(now);
+            } else {
+                window_start = now;
+                window_bytes = received;
+            }
+        } else {
+            std::lock_guard<std::mutex> lock(self.mutex);
+            if (self.cancelled) {
+                // cancel() has cancelled the request already.
+                stopping = true;
+                stopping_since = now;
+            }
         }
     }
     self.log("Waiting for request end - done");
@@ -212,12 +248,12 @@ void HTTPRequest::create_url_request(HTTPRequest& self, const std::string& argum
     } else if (client->file_save_failed) {
         self.log("File save failed");
         code = code_save;
-    } else if (idle) {
+    } else if (idle || stalled) {
         self.log("Request failed");
         code = code_failed;
     } else {
-        const cef_urlrequest_status_t status = URLRequestWrapper::get_request_status(started);
-        CefRefPtr<CefResponse> response = URLRequestWrapper::get_response(started);
+        const cef_urlrequest_status_t status = URLRequestWrapper::get_request_status(started, self.engine_wait);
+        CefRefPtr<CefResponse> response = URLRequestWrapper::get_response(started, self.engine_wait);
         switch (status) {
         case UR_SUCCESS:
             code = code_done;
@@ -242,6 +278,9 @@ void HTTPRequest::create_url_request(HTTPRequest& self, const std::string& argum
             break;
         }
     }
+    // Only an answered success keeps its file; any other end removes what the body left.
+    if (code != code_done)
+        client->abandon();
 }
 
 } // namespace callback

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,16 @@ public:
     /// A download that receives nothing for this long is cancelled and fails with code 7, so that
     /// it cannot hold every later local call for good.
     static constexpr std::chrono::seconds default_idle_limit{60};
+    /// A download that receives less than `min_window_bytes` in a window of this length counts as
+    /// stalled: it is cancelled and fails with code 7, so that a trickle cannot hold every later
+    /// local call either.
+    static constexpr std::chrono::seconds default_stall_window{60};
+    /// The least a download receives in each stall window: 1 KiB.
+    static constexpr int64_t min_window_bytes = 1024;
+    /// The longest a call waits for the engine's URL-request thread at one time: to start the
+    /// request, to answer a question about it, to complete it once cancelled. Past it the call
+    /// answers 7 (9 when cancelled).
+    static constexpr std::chrono::seconds default_engine_wait{10};
 
     /// The parsed argument.
     struct RequestData {
@@ -34,9 +45,13 @@ public:
         std::string method;
     };
 
-    /// Downloads for `session`; `idle_limit` bounds the time without any received byte.
+    /// Downloads for `session`; `idle_limit` bounds the time without any received byte,
+    /// `stall_window` the time in which `min_window_bytes` must arrive, `engine_wait` each wait for
+    /// the engine's URL-request thread.
     explicit HTTPRequest(std::shared_ptr<BrowserSession> session,
-                         std::chrono::milliseconds idle_limit = default_idle_limit);
+                         std::chrono::milliseconds idle_limit = default_idle_limit,
+                         std::chrono::milliseconds stall_window = default_stall_window,
+                         std::chrono::milliseconds engine_wait = default_engine_wait);
     ~HTTPRequest() override = default;
 
     /// "http_request".
@@ -44,7 +59,7 @@ public:
     /// Runs one download (local-callback thread); always 3 (a Message reply).
     int callback(const std::string& argument, std::string& out, int& code) override;
     /// Cancels the download in progress and refuses later calls with code 9 (main thread). Does not
-    /// wait for the download.
+    /// wait for the download; waits at most `engine_wait` for a call that is starting one.
     void cancel() override;
 
     /// The body of `callback`: one download by `self`.
@@ -66,6 +81,8 @@ private:
     bool cancelled = false;
     std::mutex mutex;
     const std::chrono::milliseconds idle_limit;
+    const std::chrono::milliseconds stall_window;
+    const std::chrono::milliseconds engine_wait;
 };
 
 } // namespace callback

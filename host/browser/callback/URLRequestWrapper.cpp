@@ -1,9 +1,9 @@
 #include "browser/callback/URLRequestWrapper.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
-
-#include <boost/interprocess/sync/interprocess_semaphore.hpp>
+#include <mutex>
 
 #include "include/cef_task.h"
 
@@ -16,34 +16,57 @@ namespace {
 // One call run on the URL-request thread.
 class CallTask : public CefTask {
 public:
-    CallTask(std::function<void()> work, std::shared_ptr<boost::interprocess::interprocess_semaphore> finished)
-        : work(std::move(work)), finished(std::move(finished))
-    {
-    }
-    void Execute() override
-    {
-        work();
-        if (finished)
-            finished->post();
-    }
+    explicit CallTask(std::function<void()> work) : work(std::move(work)) {}
+    void Execute() override { work(); }
 
 private:
     std::function<void()> work;
-    std::shared_ptr<boost::interprocess::interprocess_semaphore> finished;
     IMPLEMENT_REFCOUNTING(CallTask);
 };
 
-// Runs `work` on TID_FILE_USER_VISIBLE and waits for it; false when that thread does not run.
-bool run_on_request_thread(std::function<void()> work)
+// The result of one call, shared by the caller and the task: the task may run after the caller
+// has stopped waiting.
+template <class T> struct Call {
+    std::mutex mutex;
+    std::condition_variable ran_cv;
+    bool ran = false;      // guarded by `mutex`
+    bool given_up = false; // guarded by `mutex`
+    T result{};
+};
+
+// Runs `work` on TID_FILE_USER_VISIBLE and waits at most `limit` for its result; false when that
+// thread does not run or does not answer in time. A result that comes after the caller gave up
+// goes to `late`, on that thread.
+template <class T>
+bool run_on_request_thread(std::function<T()> work, T& result, std::chrono::milliseconds limit,
+                           std::function<void(T&)> late = nullptr)
 {
     if (CefCurrentlyOn(TID_FILE_USER_VISIBLE)) {
-        work();
+        result = work();
         return true;
     }
-    auto finished = std::make_shared<boost::interprocess::interprocess_semaphore>(0);
-    if (!CefPostTask(TID_FILE_USER_VISIBLE, new CallTask(std::move(work), finished)))
+    auto call = std::make_shared<Call<T>>();
+    const bool posted = CefPostTask(TID_FILE_USER_VISIBLE, new CallTask([call, work, late] {
+        T made = work();
+        std::unique_lock<std::mutex> lock(call->mutex);
+        if (call->given_up) {
+            lock.unlock();
+            if (late)
+                late(made);
+            return;
+        }
+        call->result = std::move(made);
+        call->ran = true;
+        call->ran_cv.notify_all();
+    }));
+    if (!posted)
         return false;
-    finished->wait();
+    std::unique_lock<std::mutex> lock(call->mutex);
+    if (!call->ran_cv.wait_for(lock, limit, [&] { return call->ran; })) {
+        call->given_up = true;
+        return false;
+    }
+    result = std::move(call->result);
     return true;
 }
 
@@ -51,28 +74,40 @@ bool run_on_request_thread(std::function<void()> work)
 
 CefRefPtr<CefURLRequest> URLRequestWrapper::Create(CefRefPtr<CefRequest> request,
                                                    CefRefPtr<CefURLRequestClient> client,
-                                                   CefRefPtr<CefRequestContext> context)
+                                                   CefRefPtr<CefRequestContext> context,
+                                                   std::chrono::milliseconds limit)
 {
     CefRefPtr<CefURLRequest> made;
-    run_on_request_thread([&] { made = CefURLRequest::Create(request, client, context); });
+    run_on_request_thread<CefRefPtr<CefURLRequest>>(
+        [request, client, context] { return CefURLRequest::Create(request, client, context); }, made, limit,
+        // Nobody waits for a request made too late.
+        [](CefRefPtr<CefURLRequest>& late) {
+            if (late)
+                late->Cancel();
+        });
     return made;
 }
 
-cef_urlrequest_status_t URLRequestWrapper::get_request_status(CefRefPtr<CefURLRequest> url_request)
+cef_urlrequest_status_t URLRequestWrapper::get_request_status(CefRefPtr<CefURLRequest> url_request,
+                                                              std::chrono::milliseconds limit)
 {
     if (!url_request)
         return UR_CANCELED;
     cef_urlrequest_status_t status = UR_UNKNOWN;
-    run_on_request_thread([&] { status = url_request->GetRequestStatus(); });
+    if (!run_on_request_thread<cef_urlrequest_status_t>([url_request] { return url_request->GetRequestStatus(); },
+                                                        status, limit))
+        return UR_IO_PENDING;
     return status;
 }
 
-CefRefPtr<CefResponse> URLRequestWrapper::get_response(CefRefPtr<CefURLRequest> url_request)
+CefRefPtr<CefResponse> URLRequestWrapper::get_response(CefRefPtr<CefURLRequest> url_request,
+                                                       std::chrono::milliseconds limit)
 {
     if (!url_request)
         return nullptr;
     CefRefPtr<CefResponse> response;
-    run_on_request_thread([&] { response = url_request->GetResponse(); });
+    run_on_request_thread<CefRefPtr<CefResponse>>([url_request] { return url_request->GetResponse(); }, response,
+                                                  limit);
     return response;
 }
 
@@ -85,7 +120,7 @@ void URLRequestWrapper::cancel(CefRefPtr<CefURLRequest> url_request)
         return;
     }
     // The caller (the main thread, stopping the service) does not wait.
-    CefPostTask(TID_FILE_USER_VISIBLE, new CallTask([url_request] { url_request->Cancel(); }, nullptr));
+    CefPostTask(TID_FILE_USER_VISIBLE, new CallTask([url_request] { url_request->Cancel(); }));
 }
 
 } // namespace callback

@@ -3,8 +3,15 @@
 // credentials come from the private keyring.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <cctype>
 #include <chrono>
@@ -20,7 +27,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include "FunctionTask.h"
 #include "LocalHttpServer.h"
+#include "PollUntil.h"
 #include "TestKeyring.h"
 #include "Tinyproxy.h"
 #include "browser/helper/Credentials.h"
@@ -33,6 +42,8 @@
 namespace fs = boost::filesystem;
 using zeph::browser::BrowserSession;
 using zeph::browser::callback::HTTPRequest;
+using zeph::browser::callback::HTTPRequestClient;
+using tavrin::test::FunctionTask;
 using tavrin::test::LocalHttpServer;
 using tavrin::test::Tinyproxy;
 
@@ -94,6 +105,42 @@ size_t entries(const fs::path& dir) {
     }
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
+
+// The names in `dir`.
+std::vector<std::string> names(const fs::path& dir) {
+    std::vector<std::string> found;
+    if (fs::is_directory(dir)) {
+        for (fs::directory_iterator it(dir), end; it != end; ++it) {
+            found.push_back(it->path().filename().string());
+        }
+    }
+    return found;
+}
+
+// Holds the engine's URL-request thread until open() (or the end of the scope), as a thread
+// stuck in the engine would.
+class StuckRequestThread {
+public:
+    StuckRequestThread() {
+        auto gate = opened;
+        CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([gate] { gate->get_future().wait(); }));
+    }
+    ~StuckRequestThread() { open(); }
+    void open() {
+        if (!is_open) {
+            is_open = true;
+            opened->set_value();
+        }
+        // Everything queued behind the gate has run once this task has.
+        std::promise<void> drained;
+        CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([&drained] { drained.set_value(); }));
+        drained.get_future().wait();
+    }
+
+private:
+    std::shared_ptr<std::promise<void>> opened = std::make_shared<std::promise<void>>();
+    bool is_open = false;
+};
 
 // Each test downloads into a cache path of its own.
 class Download : public ::testing::Test {
@@ -428,6 +475,161 @@ TEST_F(Download, CancelEndsTheRunningDownloadAndRefusesLaterCalls) {
     EXPECT_EQ(later.kind, 3);
     EXPECT_EQ(later.code, 9);
     EXPECT_EQ(server.requests().size(), seen);
+}
+
+TEST_F(Download, BodyArrivesInAHiddenFileThatTakesItsNameOnlyOnSuccess) {
+    const auto own = std::make_shared<HTTPRequest>(session);
+    auto running = std::async(std::launch::async, [own, this] {
+        Outcome outcome;
+        outcome.kind = own->callback("GET|" + server.url("/stall"), outcome.out, outcome.code);
+        return outcome;
+    });
+    // The part received so far is on disk, under a hidden name that is not a saved file's.
+    std::string partial;
+    ASSERT_TRUE(tavrin::test::poll_until(
+        [&] {
+            const auto found = names(dir());
+            if (found.size() != 1) {
+                return false;
+            }
+            partial = found[0];
+            boost::system::error_code error;
+            return fs::file_size(dir() / partial, error) == LocalHttpServer::kStallSent;
+        },
+        kLimit));
+    EXPECT_EQ(partial.compare(0, 1, "."), 0) << partial;
+    EXPECT_EQ(partial.compare(0, std::strlen(HTTPRequestClient::partial_prefix), HTTPRequestClient::partial_prefix), 0);
+    EXPECT_EQ(read_file(dir() / partial), std::string(LocalHttpServer::kStallSent, 's'));
+    struct stat info {};
+    ASSERT_EQ(lstat((dir() / partial).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Another download's clean-up leaves a body that is still being written.
+    const Outcome other = call("GET|" + server.url("/hello"));
+    ASSERT_EQ(other.code, 1);
+    EXPECT_TRUE(fs::exists(dir() / partial));
+    fs::remove(other.out.substr(other.out.rfind('|') + 1));
+
+    // Cancelled: the hidden file goes with the download.
+    own->cancel();
+    ASSERT_EQ(running.wait_for(kLimit), std::future_status::ready);
+    EXPECT_EQ(running.get().code, 9);
+    EXPECT_TRUE(names(dir()).empty());
+
+    // A body of several reads is saved whole, and only the saved file is left.
+    const Outcome big = call("GET|" + server.url("/big"));
+    ASSERT_EQ(big.code, 1);
+    const fs::path saved(big.out.substr(big.out.rfind('|') + 1));
+    EXPECT_EQ(read_file(saved), std::string(LocalHttpServer::kBigSize, 'b'));
+    EXPECT_EQ(names(dir()), std::vector<std::string>{saved.filename().string()});
+}
+
+TEST_F(Download, BodyBeyondWhatTheDiskTakesAnswersEightAndLeavesNoFile) {
+    // A file size limit stands in for a full disk: writes past it fail (EFBIG instead of ENOSPC).
+    rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // /big announces its length; /endless has none and no end: it must be on disk as it arrives.
+    for (const std::string path : {"/big", "/endless"}) {
+        const Outcome outcome = call("GET|" + server.url(path));
+        EXPECT_EQ(outcome.kind, 3) << path;
+        EXPECT_EQ(outcome.code, 8) << path;
+        EXPECT_EQ(outcome.out, "") << path;
+        EXPECT_TRUE(names(dir()).empty()) << path;
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    // The failed write ended the endless body: the server did not reach its own end.
+    EXPECT_TRUE(tavrin::test::poll_until([&] { return server.abandoned_endless() == 1; }, kLimit));
+}
+
+TEST_F(Download, TricklingServerCountsAsStalledAndAnswersSeven) {
+    const auto impatient =
+        std::make_shared<HTTPRequest>(session, HTTPRequest::default_idle_limit, std::chrono::milliseconds(1500));
+    ::testing::internal::CaptureStdout();
+    const Outcome outcome = call("GET|" + server.url("/trickle"), impatient);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(outcome.code, 7);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(output.find("Less than 1024 bytes received in 1500 ms"), std::string::npos) << output;
+    EXPECT_TRUE(names(dir()).empty());
+    // A download that keeps coming is not stalled; the next call is served as usual.
+    EXPECT_EQ(call("GET|" + server.url("/big"), impatient).code, 1);
+}
+
+TEST_F(Download, StuckEngineThreadAnswersSevenAndLetsCancelReturn) {
+    const auto bounded = std::make_shared<HTTPRequest>(session, HTTPRequest::default_idle_limit,
+                                                       HTTPRequest::default_stall_window, std::chrono::milliseconds(300));
+    StuckRequestThread stuck;
+    const Outcome outcome = call("GET|" + server.url("/hello"), bounded);
+    EXPECT_EQ(outcome.kind, 3);
+    EXPECT_EQ(outcome.code, 7);
+    EXPECT_EQ(outcome.out, "");
+
+    // A call still waiting for the thread does not hold cancel(), nor does cancel() hold it.
+    auto running = std::async(std::launch::async, [bounded, this] {
+        Outcome late;
+        late.kind = bounded->callback("GET|" + server.url("/hello"), late.out, late.code);
+        return late;
+    });
+    auto cancelling = std::async(std::launch::async, [bounded] { bounded->cancel(); });
+    ASSERT_EQ(cancelling.wait_for(kLimit), std::future_status::ready);
+    ASSERT_EQ(running.wait_for(kLimit), std::future_status::ready);
+    const int code = running.get().code;
+    EXPECT_TRUE(code == 7 || code == 9) << code;
+
+    // The thread goes on: the requests it makes now are given up and leave nothing.
+    stuck.open();
+    EXPECT_TRUE(names(dir()).empty());
+    EXPECT_EQ(call("GET|" + server.url("/hello")).code, 1);
+}
+
+TEST_F(Download, StuckEngineThreadLetsTheProgramEnd) {
+    // In a fresh child process of its own: the engine is shut down there with its thread stuck.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::string url = server.url("/hello");
+    EXPECT_EXIT(
+        {
+            static std::promise<void> never;
+            CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([] { never.get_future().wait(); }));
+            HTTPRequest bounded(session, HTTPRequest::default_idle_limit, HTTPRequest::default_stall_window,
+                                std::chrono::milliseconds(300));
+            Outcome outcome;
+            bounded.callback("GET|" + url, outcome.out, outcome.code);
+            // As the program ends: the service is cancelled, then the engine shut down.
+            bounded.cancel();
+            CefShutdown();
+            std::_Exit(outcome.code);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST(DownloadFileMove, NeverReplacesAnEntryWhicheverWayItTakes) {
+    const fs::path dir = fs::temp_directory_path() / fs::unique_path("host-download-move-%%%%-%%%%");
+    fs::create_directory(dir);
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir_fd, 0);
+    using Way = HTTPRequestClient::MoveWay;
+    for (const Way way : {Way::rename_noreplace, Way::link, Way::checked_rename}) {
+        const std::string label = std::to_string(static_cast<int>(way));
+        std::ofstream((dir / ".from").string()) << "body";
+        std::ofstream((dir / "taken").string()) << "other";
+        errno = 0;
+        EXPECT_FALSE(HTTPRequestClient::move_into_place(dir_fd, ".from", "taken", way)) << label;
+        EXPECT_EQ(errno, EEXIST) << label;
+        EXPECT_EQ(read_file(dir / "taken"), "other") << label;
+        EXPECT_TRUE(HTTPRequestClient::move_into_place(dir_fd, ".from", "free", way)) << label;
+        EXPECT_EQ(read_file(dir / "free"), "body") << label;
+        EXPECT_FALSE(fs::exists(dir / ".from")) << label;
+        fs::remove(dir / "taken");
+        fs::remove(dir / "free");
+    }
+    ::close(dir_fd);
+    fs::remove_all(dir);
 }
 
 class ProxyDownload : public Download {

@@ -2,7 +2,7 @@
 // with basic authentication (the Proxy tests run in their own process, see CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <glib.h>
+#include <glib-object.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "FunctionTask.h"
 #include "LocalHttpServer.h"
 #include "Tinyproxy.h"
 #include "include/cef_app.h"
@@ -22,6 +23,7 @@
 #include "include/cef_urlrequest.h"
 #include "include/wrapper/cef_library_loader.h"
 
+using tavrin::test::FunctionTask;
 using tavrin::test::LocalHttpServer;
 using tavrin::test::Tinyproxy;
 
@@ -34,6 +36,13 @@ constexpr size_t tavrin_auth_retries = 3;
 bool proxy_run() { return g_getenv("TAVRIN_URLREQUEST_PROXY_RUN") != nullptr; }
 
 Tinyproxy proxy;
+
+// The GObject types of a URL-request session and of GIO's sockets that were initialised when
+// CefInitialize returned, before any request; by name, so that the test itself initialises none.
+const char* const kSessionTypes[] = {"SoupSession",   "SoupMessage",        "SoupCookieJar",  "GSocketAddress",
+                                     "GInetAddress",  "GInetSocketAddress", "GSocketClient",  "GSocketConnection",
+                                     "GNetworkAddress", "GProxyAddress",    "GUnixSocketAddress"};
+std::vector<std::string> types_not_ready;
 
 /// Loads the framework from the bundle tree and starts the engine once for all tests.
 class Engine : public ::testing::Environment {
@@ -55,6 +64,12 @@ class Engine : public ::testing::Environment {
     static char* argv[] = {name, nullptr};
     CefSettings settings;
     ASSERT_TRUE(CefInitialize(CefMainArgs(1, argv), settings, nullptr, nullptr));
+    for (const char* name : kSessionTypes) {
+      const GType type = g_type_from_name(name);
+      if (type == 0 || g_type_class_peek(type) == nullptr) {
+        types_not_ready.push_back(name);
+      }
+    }
   }
   void TearDown() override {
     CefShutdown();
@@ -63,16 +78,6 @@ class Engine : public ::testing::Environment {
 };
 
 const ::testing::Environment* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
-
-class FunctionTask : public CefTask {
- public:
-  explicit FunctionTask(std::function<void()> f) : f_(std::move(f)) {}
-  void Execute() override { f_(); }
-
- private:
-  std::function<void()> f_;
-  IMPLEMENT_REFCOUNTING(FunctionTask);
-};
 
 enum class AuthAnswer { Decline, Continue, CancelCallback };
 
@@ -191,6 +196,13 @@ class URLRequest : public ::testing::Test {
   }
   LocalHttpServer server;
 };
+
+// Two threads that first meet these types at once can deadlock in GLib's type system, so the
+// engine initialises them on the thread that starts it, before its threads (or GTK's) run.
+TEST(URLRequestTypes, ReadyWhenTheEngineHasStarted) {
+  EXPECT_TRUE(types_not_ready.empty()) << types_not_ready.size() << " not initialised, first "
+                                       << (types_not_ready.empty() ? "" : types_not_ready.front());
+}
 
 TEST_F(URLRequest, OkAnswerDeliversBodyProgressAndResponse) {
   CefRefPtr<Client> client = new Client();

@@ -17,6 +17,7 @@
 #include "scheme/SchemeHandlers.h"
 #include "scheme/SchemeRegistrar.h"
 #include "thread/EngineThreads.h"
+#include "urlrequest/URLRequestSession.h"
 #include "values/ValueVariant.h"
 #include "values/Values.h"
 
@@ -51,6 +52,8 @@ bool Engine::initialize(const CefMainArgs& args, const CefSettings& settings, Ce
     std::fprintf(stderr, "CefInitialize: the engine is already initialized\n");
     return false;
   }
+  // Before GTK and the engine threads start theirs: see prepare_types.
+  URLRequestSession::prepare_types();
   int argc = args.argc;
   char** argv = args.argv;
   if (!gtk_init_check(&argc, &argv)) {

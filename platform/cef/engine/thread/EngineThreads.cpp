@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace tavrin::engine {
@@ -41,14 +43,17 @@ void EngineThreads::start_worker(CefThreadId tid, const char* name) {
   Worker& w = workers_[tid];
   w.context = g_main_context_new();
   w.loop = g_main_loop_new(w.context, FALSE);
+  w.ended = std::make_shared<std::promise<void>>();
   GMainContext* context = w.context;
   GMainLoop* loop = w.loop;
+  std::shared_ptr<std::promise<void>> ended = w.ended;
   std::string thread_name(name);
-  w.thread = std::thread([context, loop, thread_name]() {
+  w.thread = std::thread([context, loop, ended, thread_name]() {
     pthread_setname_np(pthread_self(), thread_name.c_str());
     g_main_context_push_thread_default(context);
     g_main_loop_run(loop);
     g_main_context_pop_thread_default(context);
+    ended->set_value();
   });
   ids_[tid] = w.thread.get_id();
   contexts_[tid] = w.context;
@@ -77,6 +82,12 @@ void EngineThreads::stop() {
         loop, nullptr);
     g_source_attach(source, w.context);
     g_source_unref(source);
+    if (w.ended->get_future().wait_for(std::chrono::seconds(kStopWaitSeconds)) != std::future_status::ready) {
+      // Stuck in a task: its loop and context stay with it.
+      std::fprintf(stderr, "CefShutdown: an engine thread did not end within %d s; left running\n", kStopWaitSeconds);
+      w.thread.detach();
+      continue;
+    }
     if (w.thread.joinable()) w.thread.join();
     g_main_loop_unref(w.loop);
     // Drops (and so releases) the tasks still queued.

@@ -4,7 +4,9 @@
 
 #include <glib.h>
 
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -21,7 +23,12 @@ class EngineThreads {
   void start_browser();
   /// Makes the calling thread TID_RENDERER (web process; WebKit runs its loop).
   void start_renderer();
-  /// Quits and joins the engine threads; later posts to them fail (CefShutdown).
+  /// How long stop() waits for each engine thread to end its queued tasks and its loop.
+  static constexpr int kStopWaitSeconds = 10;
+
+  /// Quits and joins the engine threads; later posts to them fail (CefShutdown). A thread that
+  /// does not end within kStopWaitSeconds (stuck in a task) is left running, detached, so that the
+  /// process can still end.
   void stop();
 
   /// Queues `task` on `tid` after `delay_ms`; false when that thread is not running. Any thread.
@@ -37,6 +44,7 @@ class EngineThreads {
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
     std::thread thread;
+    std::shared_ptr<std::promise<void>> ended;  // set by the thread when its loop has returned
   };
 
   void start_worker(CefThreadId tid, const char* name);

@@ -157,6 +157,7 @@ void URLRequest::complete(Status status, ErrorCode error) {
   }
   g_clear_object(&body_);
   g_clear_object(&cancellable_);
+  std::vector<char>().swap(buffer_);  // no read is in flight once the request completes
   // session_ stays until the request object goes: a client that keeps a request keeps its
   // context's cookies for the next one.
   CefRefPtr<URLRequest> keep = std::move(self_);
@@ -236,24 +237,24 @@ bool URLRequest::body_cut_short() const {
 }
 
 void URLRequest::read_next() {
-  g_input_stream_read_bytes_async(body_, kReadSize, G_PRIORITY_DEFAULT, cancellable_, on_read, this);
+  if (buffer_.empty()) {
+    buffer_.resize(kReadSize);
+  }
+  g_input_stream_read_async(body_, buffer_.data(), buffer_.size(), G_PRIORITY_DEFAULT, cancellable_, on_read, this);
 }
 
 void URLRequest::on_read(GObject* source, GAsyncResult* result, gpointer data) {
   auto* self = static_cast<URLRequest*>(data);
   GError* error = nullptr;
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-  if (bytes == nullptr) {
+  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  if (read < 0) {
     bool cancelled = self->cancelled_ || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     ErrorCode code = cancelled ? ERR_ABORTED : error_code_for(error, WebKitErrorDomains());
     g_clear_error(&error);
     self->complete(cancelled ? UR_CANCELED : UR_FAILED, code);
     return;
   }
-  gsize size = 0;
-  const void* chunk = g_bytes_get_data(bytes, &size);
-  if (size == 0) {
-    g_bytes_unref(bytes);
+  if (read == 0) {
     if (self->cancelled_) {
       self->complete(UR_CANCELED, ERR_ABORTED);
     } else if (self->body_cut_short()) {
@@ -263,9 +264,8 @@ void URLRequest::on_read(GObject* source, GAsyncResult* result, gpointer data) {
     }
     return;
   }
-  self->received_ += static_cast<int64>(size);
-  self->client_->OnDownloadData(self, chunk, size);
-  g_bytes_unref(bytes);
+  self->received_ += static_cast<int64>(read);
+  self->client_->OnDownloadData(self, self->buffer_.data(), static_cast<size_t>(read));
   self->client_->OnDownloadProgress(self, self->received_, self->total_);
   // After a Cancel from a callback the next read ends at once with the cancellation.
   self->read_next();

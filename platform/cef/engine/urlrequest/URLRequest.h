@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "include/cef_urlrequest.h"
 
@@ -23,8 +24,9 @@ class URLRequest : public CefURLRequest {
   /// How often credentials are asked for again after the first challenge; after that the
   /// request ends with the refusal (e.g. status 407) as a completed request.
   static constexpr int kAuthRetries = 3;
-  /// Bytes read from the network per OnDownloadData at most.
-  static constexpr gsize kReadSize = 64 * 1024;
+  /// Bytes read from the network per OnDownloadData at most, into one buffer that every read of
+  /// the request reuses.
+  static constexpr gsize kReadSize = 1024 * 1024;
 
   /// Makes the request and starts it on TID_FILE_USER_VISIBLE. Any thread.
   static CefRefPtr<CefURLRequest> Create(CefRefPtr<CefRequest> request, CefRefPtr<CefURLRequestClient> client,
@@ -70,6 +72,7 @@ class URLRequest : public CefURLRequest {
   SoupMessage* message_ = nullptr;
   GCancellable* cancellable_ = nullptr;
   GInputStream* body_ = nullptr;
+  std::vector<char> buffer_;  // kReadSize bytes once the body is read
   int64 received_ = 0;
   int64 total_ = -1;
   int auth_challenges_ = 0;

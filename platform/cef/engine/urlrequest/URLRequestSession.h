@@ -21,6 +21,12 @@ class URLRequestSession {
   /// starts a new session (new cookies) with its next request. TID_FILE_USER_VISIBLE.
   static std::shared_ptr<URLRequestSession> of(CefRefPtr<CefRequestContext> context);
 
+  /// Initialises the GObject types that a session and its requests use, on the calling thread.
+  /// Run on the main thread before any other thread starts: two threads that first meet these
+  /// types at the same moment can deadlock inside GLib's type system (one holds the class lock
+  /// while it waits for a type the other is registering, which waits for that lock).
+  static void prepare_types();
+
   URLRequestSession();
   /// Releases the SoupSession on a later turn of TID_FILE_USER_VISIBLE (any thread).
   ~URLRequestSession();
