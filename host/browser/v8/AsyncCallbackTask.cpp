@@ -66,11 +66,29 @@ void AsyncCallbackTask::start() {
 }
 
 void AsyncCallbackTask::finish_running() {
+    std::function<void()> hook;
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
+        hook = std::move(returned_hook);
+        returned_hook = nullptr;
     }
     route_returned.notify_all();
+    // Outside the lock: the hook may take locks of its own.
+    if (hook)
+        hook();
+}
+
+void AsyncCallbackTask::when_route_returned(std::function<void()> hook) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (running) {
+            returned_hook = std::move(hook);
+            return;
+        }
+    }
+    if (hook)
+        hook();
 }
 
 void AsyncCallbackTask::wait_route_returned() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,10 @@ public:
     /// Any thread: returns once no route call of this task is in progress. Called after stop(), it
     /// waits for a route that had already begun, or returns at once.
     void wait_route_returned();
+    /// Any thread: runs `hook` once no route call of this task is in progress: at once (on the
+    /// calling thread) when none is, else on the worker thread right after the route returned.
+    /// A later call replaces a hook that has not run yet.
+    void when_route_returned(std::function<void()> hook);
 
 private:
     // Takes the route and the query's objects out, so that exactly one of start, stop and the
@@ -51,6 +56,8 @@ private:
     std::mutex mutex;
     bool running = false;
     std::condition_variable route_returned;
+    // Run once after the running route returned (see when_route_returned).
+    std::function<void()> returned_hook;
 };
 
 } // namespace v8

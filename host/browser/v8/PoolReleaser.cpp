@@ -1,5 +1,6 @@
 #include "browser/v8/PoolReleaser.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "lib/log/Log.h"
@@ -22,11 +23,25 @@ void PoolReleaser::release(std::shared_ptr<lib::thread::ThreadPool> pool,
                            std::shared_ptr<AsyncCallbackTask> last_task) {
     if (!pool)
         return;
+    auto item = std::make_shared<Item>();
+    item->pool = std::move(pool);
+    item->last_task = std::move(last_task);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        queue.push_back({std::move(pool), std::move(last_task)});
+        queue.push_back(item);
     }
-    changed.notify_all();
+    auto mark_returned = [this, item] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            item->returned = true;
+        }
+        changed.notify_all();
+    };
+    // Outside the lock: the mark runs at once when the route has already returned.
+    if (item->last_task)
+        item->last_task->when_route_returned(mark_returned);
+    else
+        mark_returned();
 }
 
 bool PoolReleaser::wait_idle(std::chrono::milliseconds limit) {
@@ -34,24 +49,29 @@ bool PoolReleaser::wait_idle(std::chrono::milliseconds limit) {
     return changed.wait_for(lock, limit, [this] { return queue.empty() && releasing == 0; });
 }
 
+int PoolReleaser::held() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(queue.size()) + releasing;
+}
+
 void PoolReleaser::run() {
     std::unique_lock<std::mutex> lock(mutex);
+    const auto returned = [](const std::shared_ptr<Item>& item) { return item->returned; };
     for (;;) {
-        changed.wait(lock, [this] { return !queue.empty(); });
-        Item item = std::move(queue.front());
-        queue.pop_front();
+        changed.wait(lock, [&] { return std::any_of(queue.begin(), queue.end(), returned); });
+        const auto found = std::find_if(queue.begin(), queue.end(), returned);
+        std::shared_ptr<Item> item = *found;
+        queue.erase(found);
         ++releasing;
         lock.unlock();
         try {
-            // Joining a worker holds the process-wide lock under which every pool makes its
-            // workers; waiting for the route first keeps that lock from being held meanwhile.
-            if (item.last_task)
-                item.last_task->wait_route_returned();
-            item.pool->release();
+            // The route has returned, so the join only waits for the worker to leave its loop; the
+            // process-wide lock under which every pool makes its workers is held just that long.
+            item->pool->release();
         } catch (const std::exception& e) {
             lib::log::Log::log(lib::log::Log::ERROR, "%s: %s", "release", e.what());
         }
-        item = Item();
+        item.reset();
         lock.lock();
         --releasing;
         changed.notify_all();

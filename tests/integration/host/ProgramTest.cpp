@@ -5,16 +5,20 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PollUntil.h"
@@ -62,6 +66,242 @@ bool is_ack(const std::optional<std::string>& reply)
     if (!is_ack(peer.read()))
         return ::testing::AssertionFailure() << "no ACK\n" << program.log();
     return ::testing::AssertionSuccess();
+}
+
+// Serves a test page over HTTP on 127.0.0.1 and lets the test gate it: "/page" is the page,
+// "/go" is answered only once the test opens the gate, and "/report?<text>" records the text.
+class PageServer {
+public:
+    explicit PageServer(std::string page) : page(std::move(page))
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(listener, 64);
+        acceptor = std::thread([this] { accept_loop(); });
+    }
+    ~PageServer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            gate_open = true;
+        }
+        changed.notify_all();
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+        acceptor.join();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    void open_gate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            gate_open = true;
+        }
+        changed.notify_all();
+    }
+    /// The first report that begins with `prefix`; empty when none came within `limit`.
+    std::string wait_report(const std::string& prefix, std::chrono::seconds limit = kWait)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        std::string found;
+        changed.wait_for(lock, limit, [&] {
+            for (const std::string& report : reports)
+                if (report.compare(0, prefix.size(), prefix) == 0) {
+                    found = report;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    std::vector<std::string> all_reports()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reports;
+    }
+
+private:
+    static std::string decoded(const std::string& text)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 2 < text.size()) {
+                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    }
+    void accept_loop()
+    {
+        for (;;) {
+            const int client = accept(listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            workers.emplace_back([this, client] { serve(client); });
+        }
+    }
+    void serve(int fd)
+    {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            pollfd p{fd, POLLIN, 0};
+            const ssize_t n = poll(&p, 1, 10000) > 0 ? recv(fd, buffer, sizeof(buffer), 0) : -1;
+            if (n <= 0) {
+                close(fd);
+                return;
+            }
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        const std::size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        std::string type = "text/javascript", body;
+        if (path == "/page") {
+            type = "text/html";
+            body = page;
+        } else if (path == "/go") {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return gate_open; });
+        } else if (path.compare(0, 8, "/report?") == 0) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                reports.push_back(decoded(path.substr(8)));
+            }
+            changed.notify_all();
+        }
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        close(fd);
+    }
+
+    const std::string page;
+    int listener = -1;
+    unsigned port = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool gate_open = false;
+    bool stopping = false;
+    std::vector<std::string> reports;
+    std::thread acceptor;
+    std::vector<std::thread> workers; // the acceptor's only
+};
+
+// The page helpers of the bridge tests: report(text) tells the test server; call(name, ok, fail)
+// calls the host's function `name` and returns the query's id; once the test opens the gate,
+// gated() runs.
+const std::string kBridgePageHead =
+    "<html><body><script>"
+    "function report(t){var s=document.createElement('script');s.src='/report?'+encodeURIComponent(t);"
+    "document.body.appendChild(s);}"
+    "function call(n,ok,fail){return zephQuery({request:'remote_callback:'+JSON.stringify({function_name:n,"
+    "argument:''}),onSuccess:ok,onFailure:fail});}"
+    "var g=document.createElement('script');g.src='/go';g.onload=g.onerror=function(){gated();};"
+    "document.body.appendChild(g);";
+
+// The threads of the running program.
+int thread_count(pid_t pid)
+{
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+// The program and a host that holds the page's first call ("slow") until the test answers it.
+struct HeldCall {
+    explicit HeldCall(const std::string& script) : server(kBridgePageHead + script + "</script></body></html>") {}
+    ::testing::AssertionResult start()
+    {
+        if (!configured(peer, program, server.url("/page"), 400, 300, cache) || !peer.send_client_start())
+            return ::testing::AssertionFailure() << "not started\n" << program.log();
+        const std::optional<std::string> call = peer.read();
+        if (!call || call->find("\"function_name\":\"slow\"") == std::string::npos)
+            return ::testing::AssertionFailure() << "no call of slow\n" << program.log();
+        return ::testing::AssertionSuccess();
+    }
+    // Answers the held call (or the next one) with a Message of `text`.
+    bool answer(const std::string& text)
+    {
+        return peer.send(id_callback, "{\"type\":\"message\",\"code\":\"1\",\"response\":\"" + text + "\"}");
+    }
+
+    PageServer server;
+    const unsigned port = free_port();
+    Program program{"127.0.0.1", std::to_string(port)};
+    Peer peer{port};
+    TempDir cache;
+};
+
+// A page cancels a call while the host still holds its reply, then calls again: the new call must
+// not reach the host while the old one waits (the reply carries no call id), so it fails with the
+// bridge's code 6 and a later call, once the host has answered the old one, gets its own answer.
+TEST(ProgramBridgeTest, ACallAfterACanceledOneGetsItsOwnAnswerOrCode6NeverTheOldOne)
+{
+    HeldCall held(
+        "var slow=call('slow',function(r){report('slow:'+r)},function(c,m){report('slow:'+c)});"
+        "function after(){call('after',function(r){report('after:'+r)},"
+        "function(c,m){if(c==6)setTimeout(after,100);else report('after:'+c+':'+m);});}"
+        "function gated(){zephCancelQuery(slow);call('fast',function(r){report('fast:ok:'+r)},"
+        "function(c,m){report('fast:'+c+':'+m);after();});}");
+    ASSERT_TRUE(held.start());
+    held.server.open_gate();
+    EXPECT_EQ(held.server.wait_report("fast:"), "fast:6:Cannot execute Remote callback. No thread can be assigned")
+        << held.program.log();
+    ASSERT_TRUE(held.answer("for slow"));
+    const std::optional<std::string> next = held.peer.read();
+    ASSERT_TRUE(next && next->find("\"function_name\":\"after\"") != std::string::npos)
+        << (next ? *next : "nothing") << "\n" << held.program.log();
+    ASSERT_TRUE(held.answer("for after"));
+    const std::string after = held.server.wait_report("after:");
+    EXPECT_NE(after.find("\"response\":\"for after\""), std::string::npos) << after;
+    for (const std::string& report : held.server.all_reports())
+        EXPECT_EQ(report.find("slow:"), std::string::npos) << "a canceled call was answered: " << report;
+}
+
+// While the host holds one call, a page that cancels it and then calls and cancels again and
+// again does not grow the program's threads: at most a few workers of canceled calls are left to
+// end on their own, and the calls do not reach the host while the held one waits.
+TEST(ProgramBridgeTest, CancelRoundsDoNotGrowTheProgramsThreads)
+{
+    HeldCall held(
+        "var slow=call('slow',function(){},function(){});var rounds=0,answered=0;"
+        "function round(){if(rounds==300){report('done:'+answered);return;}rounds++;"
+        "var id=call('r',function(){answered++},function(){answered++});"
+        "setTimeout(function(){zephCancelQuery(id);round();},25);}"
+        "function gated(){zephCancelQuery(slow);round();}");
+    ASSERT_TRUE(held.start());
+    const int before = thread_count(held.program.pid());
+    held.server.open_gate();
+    int most = before;
+    std::string done;
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while ((done = held.server.wait_report("done:", std::chrono::seconds(0))).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        most = std::max(most, thread_count(held.program.pid()));
+        if (held.program.wait_exit(std::chrono::seconds(0)))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(done.empty()) << held.program.log();
+    // The engine starts and ends threads of its own meanwhile; the bridge's are a handful.
+    EXPECT_LE(most, before + 16) << "from " << before << " threads";
+    std::printf("program threads during the cancel rounds: %d -> at most %d\n", before, most);
+    ASSERT_TRUE(held.answer("for slow"));
 }
 
 TEST(ProgramEntryTest, ListensOnLoopbackWhateverTheAddressArgumentAndEndsWithItsWindow)

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PollUntil.h"
 #include "TestDoubles.h"
 #include "browser/v8/AsyncCallbackHandler.h"
 #include "browser/v8/AsyncCallbackTask.h"
@@ -57,6 +65,51 @@ public:
     Latch returned;
 };
 
+// A UI loop on virtual time, run by the test's thread (which plays the UI thread): scheduled work
+// runs only when the test runs the loop, and running it moves the clock to the work's time. Each
+// run is paced by a real pause as long as the work's delay, so that the bridge's worker gets the
+// moments a real loop would leave it.
+class FakeUiLoop {
+public:
+    AsyncCallbackHandler::UiTimer timer() {
+        return [this](std::function<void()> work, std::chrono::milliseconds delay) {
+            queue.emplace(now + delay, std::move(work));
+            return true;
+        };
+    }
+    AsyncCallbackHandler::Clock clock() {
+        return [this] { return now; };
+    }
+    // Runs the earliest work; false when nothing is scheduled.
+    bool run_one() {
+        if (queue.empty())
+            return false;
+        const auto first = queue.begin();
+        if (first->first > now)
+            std::this_thread::sleep_for(first->first - now);
+        now = std::max(now, first->first);
+        std::function<void()> work = std::move(first->second);
+        queue.erase(first);
+        ++ticks;
+        work();
+        return true;
+    }
+    // Runs work until `done` holds; false when nothing is left to run first (an answer may still
+    // come from the worker).
+    bool run_until(const std::function<bool()>& done) {
+        for (;;) {
+            if (done())
+                return true;
+            if (!run_one())
+                return false;
+        }
+    }
+
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> queue;
+    std::chrono::steady_clock::time_point now{};
+    int ticks = 0;
+};
+
 // Waits (bounded) until the handler's last task has finished.
 bool wait_idle(const AsyncCallbackHandler& handler) {
     for (int i = 0; i < 6000; ++i) {
@@ -68,7 +121,7 @@ bool wait_idle(const AsyncCallbackHandler& handler) {
 }
 
 struct Bridge {
-    Bridge() {
+    Bridge() : handler(loop.timer(), loop.clock()) {
         auto router = handler.get_router();
         for (const char* name : {"remote_callback", "proxy_callback", "a/b_1"}) {
             auto route = std::make_shared<StandInRoute>(name);
@@ -82,6 +135,7 @@ struct Bridge {
         CefRefPtr<RecordingCallback> callback = new RecordingCallback();
         const bool taken = handler.OnQuery(new FakeBrowser(), new FakeFrame(url), 1, CefString(text), false, callback);
         if (taken) {
+            loop.run_until([&] { return handler.idle(); });
             EXPECT_TRUE(callback->wait_for(1));
             answer = callback->first();
             EXPECT_TRUE(wait_idle(handler));
@@ -89,8 +143,27 @@ struct Bridge {
         return taken;
     }
 
+    FakeUiLoop loop;
     AsyncCallbackHandler handler;
     std::vector<std::shared_ptr<StandInRoute>> routes;
+};
+
+// A bridge on a fake UI loop whose "remote_callback" route holds each query until released.
+struct HeldBridge {
+    explicit HeldBridge(AsyncCallbackHandler::UiTimer timer = nullptr)
+        : handler(timer ? std::move(timer) : loop.timer(), loop.clock()) {
+        handler.get_router()->add("remote_callback", route);
+    }
+    // Sends the first query and waits until its route runs.
+    bool start() {
+        return handler.OnQuery(new FakeBrowser(), new FakeFrame(), 1, "remote_callback:one", false, first) &&
+               route->entered.wait();
+    }
+
+    FakeUiLoop loop;
+    AsyncCallbackHandler handler;
+    std::shared_ptr<StandInRoute> route = std::make_shared<StandInRoute>("remote_callback", 2, true);
+    CefRefPtr<RecordingCallback> first = new RecordingCallback();
 };
 
 TEST(HostBridge, RequestTextsFindTheirRouteAndPayload) {
@@ -149,51 +222,94 @@ TEST(HostBridge, UnpairedSurrogateInTheRequestDoesNotCrash) {
     }
 }
 
-TEST(HostBridge, SecondQueryWhileARouteRunsFailsWithCode6AndTheNextOneRuns) {
-    AsyncCallbackHandler handler;
-    auto route = std::make_shared<StandInRoute>("remote_callback", 2, true);
-    handler.get_router()->add("remote_callback", route);
+TEST(HostBridge, QueriesWhileARouteRunsWaitOnTheUiLoopAndFailWithCode6AfterTheirTime) {
+    HeldBridge bridge;
+    ASSERT_TRUE(bridge.start());
+    auto& loop = bridge.loop;
+    auto& handler = bridge.handler;
+    auto& route = bridge.route;
+    auto& first = bridge.first;
 
-    CefRefPtr<RecordingCallback> first = new RecordingCallback();
-    ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), 1, "remote_callback:one", false, first));
-    ASSERT_TRUE(route->entered.wait());
-
-    CefRefPtr<RecordingCallback> second = new RecordingCallback();
-    ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), 2, "remote_callback:two", false, second));
-    ASSERT_GE(second->count(), 1u);
-    EXPECT_FALSE(second->first().success);
-    EXPECT_EQ(second->first().code, 6);
-    EXPECT_EQ(second->first().utf8(), no_thread);
+    // A storm: every query returns at once, unanswered; the UI thread never waits for the route.
+    constexpr int storm = 400;
+    std::vector<CefRefPtr<RecordingCallback>> later;
+    for (int i = 0; i < storm; ++i) {
+        later.push_back(new RecordingCallback());
+        ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), 2 + i, "remote_callback:two", false,
+                                    later.back()));
+        ASSERT_EQ(later.back()->count(), 0u) << "query " << i << " was answered inside OnQuery";
+    }
+    // All of them are served by one timer at a time, ticking every 5 ms of the loop's clock.
+    const auto since = loop.now;
+    ASSERT_TRUE(loop.run_until([&] { return handler.idle() || later.back()->count() > 0; }));
+    for (auto& callback : later) {
+        // The task released unrun adds its "Async stopped", which the engine's router drops.
+        ASSERT_GE(callback->count(), 1u);
+        EXPECT_FALSE(callback->first().success);
+        EXPECT_EQ(callback->first().code, 6);
+        EXPECT_EQ(callback->first().utf8(), no_thread);
+    }
+    EXPECT_GE(loop.now - since, std::chrono::milliseconds(51));
+    EXPECT_LE(loop.ticks, 12);
     EXPECT_EQ(route->runs.load(), 1);
 
+    // A query that comes while the route runs and finds it finished within its time runs next.
+    CefRefPtr<RecordingCallback> second = new RecordingCallback();
+    ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), 900, "remote_callback:next", false, second));
+    EXPECT_EQ(second->count(), 0u);
+    route->hold = false;
     route->release.open();
     ASSERT_TRUE(first->wait_for(1));
     EXPECT_EQ(first->first().utf8(), "remote_callback|one");
-    ASSERT_TRUE(wait_idle(handler));
-
-    CefRefPtr<RecordingCallback> third = new RecordingCallback();
-    ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), 3, "remote_callback:three", false, third));
-    ASSERT_TRUE(third->wait_for(1));
-    EXPECT_TRUE(third->first().success);
-    EXPECT_EQ(third->first().utf8(), "remote_callback|three");
+    // The route's last step is done: the worker marks the task finished right after.
+    ASSERT_TRUE(route->returned.wait());
+    // The loop runs until the query has gone to the worker, which answers it.
+    loop.run_until([&] { return second->count() > 0; });
+    ASSERT_TRUE(second->wait_for(1));
+    EXPECT_TRUE(second->first().success);
+    EXPECT_EQ(second->first().utf8(), "remote_callback|next");
     EXPECT_EQ(route->runs.load(), 2);
+
+    // A query after that runs normally.
+    CefRefPtr<RecordingCallback> third = new RecordingCallback();
+    ASSERT_TRUE(wait_idle(handler));
+    ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), 901, "remote_callback:three", false, third));
+    loop.run_until([&] { return third->count() > 0; });
+    ASSERT_TRUE(third->wait_for(1));
+    EXPECT_EQ(third->first().utf8(), "remote_callback|three");
 }
 
-TEST(HostBridge, WaitForThePreviousTaskEndsAtTheLimitOrWhenFinished) {
-    struct Idle : lib::thread::Task {
-        void start() override {}
-        void stop() override {}
-    };
-    Idle running;
-    running.state = lib::thread::RUNNING;
-    EXPECT_FALSE(AsyncCallbackHandler::wait_finished(running));
-    Idle finished;
-    finished.state = lib::thread::FINISHED;
-    EXPECT_TRUE(AsyncCallbackHandler::wait_finished(finished));
+TEST(HostBridge, WaitingQueryThatIsCanceledIsDroppedAndTheRunningRouteKeepsItsQuery) {
+    HeldBridge bridge;
+    ASSERT_TRUE(bridge.start());
+    CefRefPtr<RecordingCallback> second = new RecordingCallback();
+    ASSERT_TRUE(bridge.handler.OnQuery(new FakeBrowser(), new FakeFrame(), 2, "remote_callback:two", false, second));
+    bridge.handler.OnQueryCanceled(new FakeBrowser(), new FakeFrame(), 2);
+    // Released unrun: its late answer is the one the engine's router drops.
+    ASSERT_EQ(second->count(), 1u);
+    EXPECT_EQ(second->first().code, 5);
+    EXPECT_FALSE(bridge.handler.idle());
+    bridge.route->release.open();
+    ASSERT_TRUE(bridge.first->wait_for(1));
+    EXPECT_EQ(bridge.first->first().utf8(), "remote_callback|one");
+    EXPECT_EQ(bridge.route->runs.load(), 1);
+}
+
+TEST(HostBridge, AQueryThatCannotHaveATimerFailsAtOnce) {
+    HeldBridge bridge([](std::function<void()>, std::chrono::milliseconds) { return false; });
+    ASSERT_TRUE(bridge.start());
+    CefRefPtr<RecordingCallback> second = new RecordingCallback();
+    ASSERT_TRUE(bridge.handler.OnQuery(new FakeBrowser(), new FakeFrame(), 2, "remote_callback:two", false, second));
+    ASSERT_GE(second->count(), 1u);
+    EXPECT_EQ(second->first().code, 6);
+    EXPECT_EQ(second->first().utf8(), no_thread);
+    bridge.route->release.open();
+    ASSERT_TRUE(bridge.first->wait_for(1));
 }
 
 TEST(HostBridge, CancelWhileARouteWaitsReturnsAtOnceAndTheNextQueryGetsAFreshThread) {
-    AsyncCallbackHandler handler;
+    FakeUiLoop loop;
+    AsyncCallbackHandler handler(loop.timer(), loop.clock());
     auto held = std::make_shared<StandInRoute>("remote_callback", 2, true);
     auto quick = std::make_shared<StandInRoute>("a/b_1");
     handler.get_router()->add("remote_callback", held);
@@ -232,7 +348,8 @@ TEST(HostBridge, CancelWhileARouteWaitsReturnsAtOnceAndTheNextQueryGetsAFreshThr
 TEST(HostBridge, DestroyingTheHandlerWhileARouteWaitsReturnsAtOnce) {
     auto held = std::make_shared<StandInRoute>("remote_callback", 2, true);
     CefRefPtr<RecordingCallback> first = new RecordingCallback();
-    auto handler = std::make_unique<AsyncCallbackHandler>();
+    FakeUiLoop loop;
+    auto handler = std::make_unique<AsyncCallbackHandler>(loop.timer(), loop.clock());
     handler->get_router()->add("remote_callback", held);
     ASSERT_TRUE(handler->OnQuery(new FakeBrowser(), new FakeFrame(), 1, "remote_callback:one", false, first));
     ASSERT_TRUE(held->entered.wait());
@@ -254,6 +371,74 @@ TEST(HostBridge, DestroyingTheHandlerWhileARouteWaitsReturnsAtOnce) {
     ASSERT_TRUE(first->wait_for(1));
     EXPECT_TRUE(first->first().success);
     EXPECT_TRUE(PoolReleaser::instance().wait_idle(std::chrono::seconds(60)));
+}
+
+TEST(HostBridge, CancelRoundsWhileARouteWaitsLeaveAtMostAFewWorkersBehind) {
+    ASSERT_TRUE(PoolReleaser::instance().wait_idle(std::chrono::seconds(60)));
+    const int before = htest::thread_count();
+    FakeUiLoop loop;
+    AsyncCallbackHandler handler(loop.timer(), loop.clock());
+    auto held = std::make_shared<StandInRoute>("remote_callback", 2, true);
+    handler.get_router()->add("remote_callback", held);
+
+    constexpr int rounds = 40;
+    constexpr int left_behind = AsyncCallbackHandler::max_detached_workers;
+    std::vector<CefRefPtr<RecordingCallback>> callbacks;
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE(i);
+        callbacks.push_back(new RecordingCallback());
+        ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), i, "remote_callback:r", false,
+                                    callbacks.back()));
+        if (i <= left_behind) {
+            // Each canceled route is left to wait on its own worker; the next query gets a fresh one.
+            ASSERT_TRUE(tavrin::test::poll_until([&] { return held->runs.load() == i + 1; }, std::chrono::seconds(60)));
+        } else {
+            // No more workers may be left behind: the last route keeps the bridge's worker, and the
+            // query fails after its time, as any query does that finds a route running.
+            ASSERT_TRUE(loop.run_until([&] { return callbacks.back()->count() > 0; }));
+            EXPECT_EQ(callbacks.back()->first().code, 6);
+        }
+        handler.OnQueryCanceled(new FakeBrowser(), new FakeFrame(), i);
+        EXPECT_LE(htest::thread_count(), before + left_behind + 1);
+    }
+    EXPECT_EQ(held->runs.load(), left_behind + 1);
+
+    held->release.open();
+    ASSERT_TRUE(PoolReleaser::instance().wait_idle(std::chrono::seconds(60)));
+    ASSERT_TRUE(wait_idle(handler));
+    // With the routes returned, the bridge serves again.
+    CefRefPtr<RecordingCallback> after = new RecordingCallback();
+    ASSERT_TRUE(handler.OnQuery(new FakeBrowser(), new FakeFrame(), 99, "remote_callback:after", false, after));
+    loop.run_until([&] { return after->count() > 0; });
+    ASSERT_TRUE(after->wait_for(1));
+    EXPECT_EQ(after->first().utf8(), "remote_callback|after");
+}
+
+TEST(HostBridge, AWorkerThreadThatCannotBeStartedFailsTheQuery) {
+    // The child forks with no other thread of the bridge at work.
+    ASSERT_TRUE(PoolReleaser::instance().wait_idle(std::chrono::seconds(60)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // This child alone: an ordinary user's process that may start no further thread.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(11);
+        FakeUiLoop loop;
+        AsyncCallbackHandler handler(loop.timer(), loop.clock());
+        handler.get_router()->add("remote_callback", std::make_shared<StandInRoute>("remote_callback"));
+        CefRefPtr<RecordingCallback> callback = new RecordingCallback();
+        if (!handler.OnQuery(new FakeBrowser(), new FakeFrame(), 1, "remote_callback:x", false, callback))
+            _exit(12);
+        const htest::Answer answer = callback->first();
+        _exit(answer.code == 6 && answer.utf8() == "Cannot execute Remote Callback" ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended through a signal: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(HostBridge, CancelOnAnIdleHandlerLeavesItUsable) {
@@ -303,7 +488,8 @@ TEST(HostBridge, TaskThatNeverRanAnswersCode5Once) {
 }
 
 TEST(HostBridge, RouteResultOneIsLoggedAndChangesNothing) {
-    AsyncCallbackHandler handler;
+    FakeUiLoop loop;
+    AsyncCallbackHandler handler(loop.timer(), loop.clock());
     auto route = std::make_shared<StandInRoute>("remote_callback", 1);
     handler.get_router()->add("remote_callback", route);
     testing::internal::CaptureStdout();

@@ -12,6 +12,8 @@
 #include "ScriptedPeer.h"
 #include "TestDoubles.h"
 #include "browser/BrowserSession.h"
+#include "browser/v8/AsyncCallbackHandler.h"
+#include "browser/v8/PoolReleaser.h"
 #include "browser/v8/callback/RemoteCallback.h"
 
 namespace {
@@ -209,6 +211,51 @@ TEST(HostRemoteCallback, ClientCallArrivingDuringTheWaitIsNotTakenAsTheReply) {
     ASSERT_TRUE(finished(result));
     ASSERT_EQ(call.callback->count(), 1u);
     EXPECT_EQ(call.callback->first().utf8(), "{\"type\":\"nack\",\"nack\":\"nack\"}\n");
+}
+
+// The page cancels a call (or navigates away) while the host still holds its reply, then calls
+// again: the new call must not go out while the old one waits on the link, since the reply carries
+// no call id and could be taken by the wrong wait.
+TEST(HostRemoteCallback, ACallAfterACanceledOneGetsItsOwnAnswerOrCode6NeverTheOldOne) {
+    Call call;
+    zeph::browser::v8::AsyncCallbackHandler bridge(
+        // Every query here finds the worker free; nothing waits for a timer.
+        [](std::function<void()>, std::chrono::milliseconds) { return false; });
+    bridge.get_router()->add("remote_callback", call.route);
+    auto query = [&](int id, const std::string& function_name) {
+        CefRefPtr<RecordingCallback> callback = new RecordingCallback();
+        EXPECT_TRUE(bridge.OnQuery(new htest::FakeBrowser(), new htest::FakeFrame(), id,
+                                   "remote_callback:{\"function_name\":\"" + function_name + "\",\"argument\":\"\"}",
+                                   false, callback));
+        return callback;
+    };
+
+    CefRefPtr<RecordingCallback> slow = query(1, "slow");
+    std::string function_name, argument;
+    ASSERT_TRUE(call.read_request(function_name, argument));
+    EXPECT_EQ(function_name, "slow");
+    bridge.OnQueryCanceled(new htest::FakeBrowser(), new htest::FakeFrame(), 1);
+
+    CefRefPtr<RecordingCallback> fast = query(2, "fast");
+    ASSERT_TRUE(fast->wait_for(1)) << "the second call went out while the first still waited";
+    EXPECT_FALSE(fast->first().success);
+    EXPECT_EQ(fast->first().code, 6);
+    EXPECT_EQ(fast->first().utf8(), "Cannot execute Remote callback. No thread can be assigned");
+
+    // The host answers the old call: that answer goes to the old call alone.
+    ASSERT_TRUE(call.peer.send(envelope(callback_id(), "{\"type\":\"message\",\"code\":\"1\",\"response\":\"for slow\"}")));
+    ASSERT_TRUE(slow->wait_for(1));
+    EXPECT_NE(slow->first().utf8().find("for slow"), std::string::npos);
+
+    // The link is free again: the next call goes out and gets its own answer.
+    zeph::browser::v8::PoolReleaser::instance().wait_idle(std::chrono::seconds(60));
+    CefRefPtr<RecordingCallback> after = query(3, "after");
+    ASSERT_TRUE(call.read_request(function_name, argument));
+    EXPECT_EQ(function_name, "after");
+    ASSERT_TRUE(call.peer.send(envelope(callback_id(), "{\"type\":\"message\",\"code\":\"2\",\"response\":\"for after\"}")));
+    ASSERT_TRUE(after->wait_for(1));
+    EXPECT_EQ(after->first().utf8(), "{\"type\":\"message\",\"code\":\"2\",\"response\":\"for after\"}\n");
+    EXPECT_EQ(fast->count(), 1u);
 }
 
 TEST(HostRemoteCallback, NoSessionConnectionGivesTheEmptyText) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -84,6 +85,16 @@ private:
     std::vector<Answer> answers;
     IMPLEMENT_REFCOUNTING(RecordingCallback);
 };
+
+/// The threads of this process now.
+inline int thread_count() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
 
 /// A one-shot gate: wait() blocks until open() (bounded; false on time-out).
 class Latch {

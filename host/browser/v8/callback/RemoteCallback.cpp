@@ -1,11 +1,15 @@
 #include "browser/v8/callback/RemoteCallback.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "browser/helper/Deadline.h"
+#include "browser/v8/AsyncCallbackHandler.h"
 
 #include "formatter/base/Types.h"
 #include "formatter/resolver/commun/Response.h"
@@ -18,6 +22,58 @@ namespace zeph {
 namespace browser {
 namespace v8 {
 namespace callback {
+
+namespace {
+
+// The links on which a remote call waits for its reply. The wire carries no call id, so a second
+// call's wait on the same link could take the first call's reply: one call at a time per link.
+class LinkTurns {
+public:
+    static LinkTurns& instance() {
+        // Never destroyed: a call may still wait on a detached worker at exit.
+        static LinkTurns* turns = new LinkTurns();
+        return *turns;
+    }
+    // Waits at most `limit` for `link` to be free and takes it; false when it stayed taken.
+    bool take(const void* link, std::chrono::nanoseconds limit) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!freed.wait_for(lock, limit, [&] { return busy.count(link) == 0; }))
+            return false;
+        busy.insert(link);
+        return true;
+    }
+    void give_back(const void* link) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            busy.erase(link);
+        }
+        freed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::set<const void*> busy;
+};
+
+// Holds a link's turn for one call.
+class LinkTurn {
+public:
+    explicit LinkTurn(const void* link)
+        : link(link), taken(LinkTurns::instance().take(
+                          link, std::chrono::nanoseconds(AsyncCallbackHandler::wait_limit_ns))) {}
+    ~LinkTurn() {
+        if (taken)
+            LinkTurns::instance().give_back(link);
+    }
+    LinkTurn(const LinkTurn&) = delete;
+    LinkTurn& operator=(const LinkTurn&) = delete;
+
+    const void* const link;
+    const bool taken;
+};
+
+} // namespace
 
 RemoteCallback::RemoteCallback(std::shared_ptr<zeph::browser::BrowserSession> session)
     : RemoteCallback(std::move(session), reply_time_limit) {}
@@ -48,6 +104,14 @@ int RemoteCallback::callback(const std::string& payload, CefRefPtr<CefBrowser> b
         return 2;
     }
 
+    // A call left running by a canceled query (or a page that navigated away) may still wait on the
+    // link: this call then fails, as a query does that finds the bridge's route still running.
+    const void* link = session ? session->connection.get_native_connection().get() : nullptr;
+    LinkTurn turn(link);
+    if (!turn.taken) {
+        callback->Failure(AsyncCallbackHandler::no_thread_code, AsyncCallbackHandler::no_thread_text);
+        return 2;
+    }
     // An object or array member has no text of its own: it arrives as the empty text.
     const std::string reply = call_remote_callback(function_name->second.data(), argument->second.data());
     callback->Success(CefString(reply));
