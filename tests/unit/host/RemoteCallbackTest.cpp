@@ -13,6 +13,7 @@
 #include "TestDoubles.h"
 #include "browser/BrowserSession.h"
 #include "browser/v8/callback/RemoteCallback.h"
+#include "formatter/resolver/formatter/JSON.h"
 
 namespace {
 
@@ -136,9 +137,15 @@ TEST(HostRemoteCallback, BadPayloadsFailAtOnceAndSendNothing) {
         int code;
         const char* text;
     };
+    // An argument array that takes the payload one value past what the reader takes (the top
+    // object, its two members and the array's elements).
+    std::string elements = "1";
+    for (std::size_t i = 3; i < formatter::resolver::formatter::JSON::max_values; ++i)
+        elements += ",1";
     const Case cases[] = {
         {"", 1, "error:colud not parse arguments"},
         {"not json", 1, "error:colud not parse arguments"},
+        {"{\"function_name\":\"f\",\"argument\":[" + elements + "]}", 1, "error:colud not parse arguments"},
         {"{\"function_name\":\"f\",", 1, "error:colud not parse arguments"},
         {"{\"function_name\":\"f\",\"argument\":\"\xff\xfe\"}", 1, "error:colud not parse arguments"},
         {std::string(1 << 20, '['), 1, "error:colud not parse arguments"},
