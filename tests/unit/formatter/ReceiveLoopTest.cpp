@@ -1,6 +1,7 @@
 // The receive loop over real loopback connections, with several loops in one process.
 
 #include "Loopback.h"
+#include "JsonValues.h"
 #include "TestSupport.h"
 #include "TestTemplates.h"
 
@@ -364,11 +365,11 @@ TEST_F(ReceiveLoop, BadBodiesCloseTheConnectionOrAreQueued)
     };
     // Well-formed envelopes of as many values as the reader takes (the top object, "id", "data",
     // "a" and its elements) and of one more, which is refused before its tree is built.
-    std::string elements = "1";
-    for (std::size_t i = 5; i < formatter::resolver::formatter::JSON::max_values; ++i)
-        elements += ",1";
-    const std::string at_the_bound = envelope("no such transaction", "{\"a\":[" + elements + "]}");
-    const std::string too_many_values = envelope("no such transaction", "{\"a\":[" + elements + ",1]}");
+    const std::size_t bound = formatter::resolver::formatter::JSON::max_values;
+    const std::string at_the_bound =
+        envelope("no such transaction", "{\"a\":[" + tavrin::test::number_list(bound - 4) + "]}");
+    const std::string too_many_values =
+        envelope("no such transaction", "{\"a\":[" + tavrin::test::number_list(bound - 3) + "]}");
     const Case cases[] = {
         {"not JSON", "not json", closes},
         {"cut JSON", "{\"id\":\"x\",\"data\":{", closes},

@@ -10,6 +10,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "ScriptedPeer.h"
+#include "JsonValues.h"
 #include "TestDoubles.h"
 #include "browser/BrowserSession.h"
 #include "browser/v8/callback/RemoteCallback.h"
@@ -139,9 +140,7 @@ TEST(HostRemoteCallback, BadPayloadsFailAtOnceAndSendNothing) {
     };
     // An argument array that takes the payload one value past what the reader takes (the top
     // object, its two members and the array's elements).
-    std::string elements = "1";
-    for (std::size_t i = 3; i < formatter::resolver::formatter::JSON::max_values; ++i)
-        elements += ",1";
+    const std::string elements = tavrin::test::number_list(formatter::resolver::formatter::JSON::max_values - 2);
     const Case cases[] = {
         {"", 1, "error:colud not parse arguments"},
         {"not json", 1, "error:colud not parse arguments"},
