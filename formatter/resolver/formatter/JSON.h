@@ -16,8 +16,8 @@ public:
     /// recursively, so a deeper text would exhaust the stack.
     static constexpr unsigned max_depth = 64;
     /// The most values (the text's top value, every array element and every object member) that
-    /// unserialize() reads. Each value becomes a tree node of about 600 bytes, so this bounds the
-    /// tree of one body at about 40 MB whatever the body's length.
+    /// unserialize() reads. Each value becomes a tree node of a few hundred bytes, so this keeps
+    /// the tree of one body near 20 MB whatever the body's length (bench/formatter measures it).
     static constexpr std::size_t max_values = std::size_t(1) << 16;
 
     ::formatter::base::Bytes serialize(const ::formatter::base::StringTree& tree) override;
