@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark in one go and prints their figures (nothing is judged): the framing
-# throughput (tavrin_lib_bench), the client library against the stand-in (tavrin-client-bench) and
-# the real program end to end (tavrin-e2e-bench, each figure beside its floor: a bare WebKit window
-# (tavrin-bare-window) and the 15 ms receive-loop pause, measured in the same run), the last on a
-# private display when there is no DISPLAY. Builds what is missing into TAVRIN_BENCH_BUILD_DIR
-# (default build/, RelWithDebInfo).
+# throughput (tavrin_lib_bench), the memory of reading one JSON body (tavrin-json-bench), the
+# client library against the stand-in (tavrin-client-bench) and the real program end to end
+# (tavrin-e2e-bench, each figure beside its floor: a bare WebKit window (tavrin-bare-window) and the
+# 15 ms receive-loop pause, measured in the same run), the last on a private display when there is
+# no DISPLAY. Builds what is missing into TAVRIN_BENCH_BUILD_DIR (default build/, RelWithDebInfo).
 # Arguments go to tavrin-e2e-bench: [remote calls] [local calls] [starts] [idle seconds] [memory runs].
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,7 @@ if [ -z "${TAVRIN_BENCH_PREPARED:-}" ]; then
     cmake -S "$top" -B "$build" -DTAVRIN_TESTS=ON -DTAVRIN_BENCH=ON
   fi
   jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
-  targets=(tavrin tavrin-bare-window tavrin-e2e-bench tavrin-client-bench)
+  targets=(tavrin tavrin-bare-window tavrin-e2e-bench tavrin-client-bench tavrin-json-bench)
   grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt" && targets+=(tavrin_lib_bench)
   cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
   export TAVRIN_BENCH_PREPARED=1
@@ -43,6 +43,8 @@ if [ -x "$build/bench/lib/tavrin_lib_bench" ]; then
   echo "== framing over loopback (tavrin_lib_bench)"
   "$build/bench/lib/tavrin_lib_bench" --benchmark_min_time=0.2 >>"$logs"
 fi
+echo "== memory of reading one JSON body (tavrin-json-bench)"
+"$build/bench/formatter/tavrin-json-bench" >>"$logs"
 echo "== client library against the stand-in (tavrin-client-bench)"
 "$build/bench/client/tavrin-client-bench" >>"$logs"
 

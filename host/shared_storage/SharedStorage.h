@@ -18,12 +18,25 @@ namespace shared_storage {
 template <typename IO>
 class SharedStorage {
 public:
-    /// Creates the value when needed and replaces its content with the source's bytes.
+    /// Creates the value when needed and replaces its content with the source's bytes. A put that
+    /// throws leaves what was there: the old value, or no value.
     void put(const ResourceID& id, const SerializationInterface* source) {
         if (source == nullptr) throw std::invalid_argument("SharedStorage::put without a source");
         IO file(id);
+        const bool existed = file.is_created();
         file.create();
-        file.write(source->serialize());
+        try {
+            file.write(source->serialize());
+        } catch (...) {
+            // The value this put created empty must not stay behind as an empty value.
+            if (!existed) {
+                try {
+                    file.remove();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
     }
     void put(const ResourceID& id, const SerializationInterface& source) { put(id, &source); }
     void put(const ResourceID& id, const std::shared_ptr<SerializationInterface>& source) { put(id, source.get()); }

@@ -51,9 +51,10 @@ std::size_t IORawFile::write(const std::string_view& data) {
 
     // The new content goes into a file of its own beside the value, which then replaces the value
     // in one step: a write that fails (disk full, size limit) leaves the old value as it was, and
-    // another render process never reads half a value. Keys hold no dot, so no value is ever named
-    // like this file.
-    std::string temporary = path.string() + ".XXXXXX";
+    // another render process never reads half a value. Its name is short whatever the key's length
+    // (a key may use the whole file-name limit), and keys hold no dot, so no value is ever named
+    // like it.
+    std::string temporary = (path.parent_path() / ".put.XXXXXX").string();
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) throw std::runtime_error("Cannot open storage for writing");
     ::close(descriptor);

@@ -2,6 +2,8 @@
 // already holds its object, a link that is down, and malformed or incomplete messages from the
 // program while a call waits for it.
 #include "ClientFixture.h"
+#include "JsonValues.h"
+#include "formatter/resolver/formatter/JSON.h"
 #include "standin/WireIds.h"
 
 #include <algorithm>
@@ -268,3 +270,21 @@ TEST_P(BadMessages, LocalCallGetsNoReplyAndLeavesTheResponseAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, BadMessages, ::testing::Range(0, 4));
+
+// A reply of more values than the reader takes is refused as an unparsable one is: no reply, and
+// the library closes the link.
+TEST_F(Robustness, LocalCallReplyPastTheValueBoundIsRefused)
+{
+    const std::string elements = tavrin::test::number_list(formatter::resolver::formatter::JSON::max_values);
+    const std::string body = std::string("{\"id\":\"") + standin::id_callback +
+                             "\",\"data\":{\"type\":\"ack\",\"ack\":\"ack\",\"pad\":[" + elements + "]}}\n";
+    script("serve:1;close");
+    ASSERT_NO_FATAL_FAILURE(start_transaction(nullptr, nullptr));
+    auto request = request_for("raw", body.c_str());
+    local_callback_response_t response;
+    local_callback_init(nullptr, &response);
+    response.type = 99;
+    EXPECT_EQ(local_callback(&connection, &request, &response), LOCAL_CALLBACK_NO_REPLY);
+    EXPECT_EQ(response.type, 99);
+    EXPECT_EQ(connection_is_valid(&connection), CONNECTION_NOT_VALID);
+}

@@ -23,6 +23,8 @@
 
 #include "PollUntil.h"
 #include "ProgramFixture.h"
+#include "JsonValues.h"
+#include "formatter/resolver/formatter/JSON.h"
 #include "protocol/StartupSync.h"
 
 namespace tavrin_test {
@@ -666,6 +668,24 @@ TEST(ProgramEntryTest, MalformedConfigBodiesDoNotCrashTheProgram)
         EXPECT_FALSE(program.signaled()) << program.log();
         EXPECT_TRUE(*status == 0 || *status == kExitNoClient) << *status << "\n" << program.log();
     }
+}
+
+// Any peer may connect first: a Config body of more values than the reader takes is refused as an
+// unparsable one is, before it costs memory, and the program ends without a client.
+TEST(ProgramEntryTest, ABodyPastTheValueBoundClosesTheLinkBeforeClientStart)
+{
+    const std::string elements = tavrin::test::number_list(formatter::resolver::formatter::JSON::max_values);
+    const std::string body = "{\"id\":\"" + std::string(id_config) +
+                             "\",\"data\":{\"url\":\"about:blank\",\"cache_path\":\"/tmp\",\"width\":\"400\","
+                             "\"heigth\":\"300\",\"pad\":[" + elements + "]}}\n";
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port));
+    Peer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.send_body(body));
+    EXPECT_EQ(peer.read(), std::nullopt) << "the Config was answered";
+    EXPECT_EQ(program.wait_exit(), kExitNoClient) << program.log();
+    EXPECT_FALSE(program.signaled());
 }
 
 // Runs the plain sub-process entry with `args`; its exit code as a signed byte.

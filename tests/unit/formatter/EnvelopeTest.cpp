@@ -202,6 +202,77 @@ TEST(Wrapper, UnwrapChecksTheEnvelope)
     EXPECT_EQ("{\"id\":\"the id\",\"data\":{\"k\":\"v\"}}\n", json.serialize(data).to_string());
 }
 
+namespace {
+
+// The number of values a tree holds: its root and every node below it.
+std::size_t values_in(const formatter::base::StringTree& tree)
+{
+    std::size_t count = 1;
+    for (const auto& child : tree)
+        count += values_in(child.second);
+    return count;
+}
+
+// An array of `elements` copies of `element` (which holds `cost` values), topped up with numbers
+// to `values` values in all; `separator` goes between the entries.
+std::string array_of_values(std::size_t values, const std::string& element, std::size_t cost,
+                            const std::string& separator = ",")
+{
+    std::string text = "[";
+    std::size_t left = values - 1;
+    bool first = true;
+    auto add = [&](const std::string& entry) {
+        if (!first)
+            text += separator;
+        first = false;
+        text += entry;
+    };
+    for (; left >= cost; left -= cost)
+        add(element);
+    for (; left > 0; --left)
+        add("0");
+    return text + "]";
+}
+
+} // namespace
+
+TEST(Wrapper, BodiesAreReadUpToTheValueBound)
+{
+    using formatter::resolver::formatter::JSON;
+    const std::size_t bound = JSON::max_values;
+    struct Case {
+        const char* name;
+        std::string element;
+        std::size_t cost;
+        std::string separator;
+    };
+    const Case cases[] = {
+        {"numbers", "1", 1, ","},
+        {"spaced numbers", "1", 1, " ,\n\t"},
+        {"texts holding separators", "\"a,b[c{d\\\"],\"", 1, ","},
+        {"empty objects and arrays", "{}", 1, ","},
+        {"objects with a member", "{\"k\":\"v\"}", 2, ","},
+        {"arrays in arrays", "[[1,2],[]]", 5, ","},
+    };
+    JSON json;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string at_bound = array_of_values(bound, c.element, c.cost, c.separator);
+        formatter::base::StringTree tree;
+        ASSERT_NO_THROW(tree = json.unserialize(lib::types::MyVectorBasic<char>(at_bound)));
+        EXPECT_EQ(bound, values_in(tree));
+        const std::string past = array_of_values(bound + 1, c.element, c.cost, c.separator);
+        EXPECT_THROW(json.unserialize(lib::types::MyVectorBasic<char>(past)), std::runtime_error);
+    }
+    // An object's members count as its values do; a single long text is one value.
+    std::string members = "{";
+    for (std::size_t i = 0; i < bound; ++i)
+        members += (i ? ",\"" : "\"") + std::to_string(i) + "\":\"v\"";
+    EXPECT_THROW(json.unserialize(lib::types::MyVectorBasic<char>(members + "}")), std::runtime_error);
+    const std::string text = "{\"id\":\"" + std::string(4 * bound, ',') + "\"}";
+    EXPECT_EQ(2u, values_in(json.unserialize(lib::types::MyVectorBasic<char>(text))));
+}
+
 TEST_F(Envelope, FactoryContextsPickTheListsAndHolderTypes)
 {
     auto sender = direct.create_request<ftest::SetupTransaction>();

@@ -1,6 +1,7 @@
 // The receive loop over real loopback connections, with several loops in one process.
 
 #include "Loopback.h"
+#include "JsonValues.h"
 #include "TestSupport.h"
 #include "TestTemplates.h"
 
@@ -362,14 +363,23 @@ TEST_F(ReceiveLoop, BadBodiesCloseTheConnectionOrAreQueued)
         std::string body;
         Outcome outcome;
     };
+    // Well-formed envelopes of as many values as the reader takes (the top object, "id", "data",
+    // "a" and its elements) and of one more, which is refused before its tree is built.
+    const std::size_t bound = formatter::resolver::formatter::JSON::max_values;
+    const std::string at_the_bound =
+        envelope("no such transaction", "{\"a\":[" + tavrin::test::number_list(bound - 4) + "]}");
+    const std::string too_many_values =
+        envelope("no such transaction", "{\"a\":[" + tavrin::test::number_list(bound - 3) + "]}");
     const Case cases[] = {
         {"not JSON", "not json", closes},
         {"cut JSON", "{\"id\":\"x\",\"data\":{", closes},
         {"no data", R"({"id":"x"})", closes},
         {"no id", R"({"data":{}})", closes},
         {"nested too deeply", std::string(100000, '['), closes},
+        {"too many values", too_many_values, closes},
         {"unknown id", envelope("no such transaction", setup_data), passed_over},
         {"data is a text", R"({"id":"x","data":"y"})", passed_over},
+        {"values up to the bound", at_the_bound, passed_over},
         // Under the awaited id but no message of its transaction: no reply is coming.
         {"unexpected keys", envelope(setup_id, R"({"type":"ack","code":"1"})"), ends_the_wait},
         {"non-string leaf", envelope(setup_id, R"({"type":{"a":"b"},"ack":"ack"})"), ends_the_wait},

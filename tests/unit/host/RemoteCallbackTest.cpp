@@ -10,11 +10,13 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "ScriptedPeer.h"
+#include "JsonValues.h"
 #include "TestDoubles.h"
 #include "browser/BrowserSession.h"
 #include "browser/v8/AsyncCallbackHandler.h"
 #include "browser/v8/PoolReleaser.h"
 #include "browser/v8/callback/RemoteCallback.h"
+#include "formatter/resolver/formatter/JSON.h"
 
 namespace {
 
@@ -138,9 +140,13 @@ TEST(HostRemoteCallback, BadPayloadsFailAtOnceAndSendNothing) {
         int code;
         const char* text;
     };
+    // An argument array that takes the payload one value past what the reader takes (the top
+    // object, its two members and the array's elements).
+    const std::string elements = tavrin::test::number_list(formatter::resolver::formatter::JSON::max_values - 2);
     const Case cases[] = {
         {"", 1, "error:colud not parse arguments"},
         {"not json", 1, "error:colud not parse arguments"},
+        {"{\"function_name\":\"f\",\"argument\":[" + elements + "]}", 1, "error:colud not parse arguments"},
         {"{\"function_name\":\"f\",", 1, "error:colud not parse arguments"},
         {"{\"function_name\":\"f\",\"argument\":\"\xff\xfe\"}", 1, "error:colud not parse arguments"},
         {std::string(1 << 20, '['), 1, "error:colud not parse arguments"},

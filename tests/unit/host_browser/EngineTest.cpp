@@ -1,10 +1,12 @@
 // The handlers inside the real engine under Xvfb: a "client" page with its style sheet, image and
-// script served from the working directory into a window of the window layer whose title follows
-// the page, and the life-span handler's close sequences with the engine's UI thread and loop.
+// script (and a pipe that is no script) served from the working directory into a window of the
+// window layer whose title follows the page, and the life-span handler's close sequences with the
+// engine's UI thread and loop.
 #include <gtest/gtest.h>
 
 #include <glib.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -95,7 +97,7 @@ TEST(HostEngineTest, ClientPageWithStyleImageAndScriptRetitlesItsWindow) {
     ServedDirectory served({
         {"resources/pages/test.html",
                "<html><head><title>loading</title><link rel=stylesheet href='../style/page.css'>"
-               "<script src='../scripts/page.js'></script></head><body>"
+               "<script src='../scripts/page.js'></script><script src='../scripts/pipe.js'></script></head><body>"
                "<img id=pic src='../images/dot.svg'>"
                "<script>window.onload = function() {"
                " var pic = document.getElementById('pic');"
@@ -107,6 +109,9 @@ TEST(HostEngineTest, ClientPageWithStyleImageAndScriptRetitlesItsWindow) {
          "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>"},
     });
     ASSERT_TRUE(served.registered);
+    // A pipe among the scripts is refused at once: no writer is waited for on the IO thread, so
+    // the page still loads and the engine still stops.
+    ASSERT_EQ(mkfifo("resources/scripts/pipe.js", 0600), 0);
     auto session = std::make_shared<zeph::browser::BrowserSession>();
     CefRefPtr<zeph::browser::zcef::Client> client = new zeph::browser::zcef::Client(session, false);
     auto window = std::make_shared<NSWindow>(NSSize{640, 480});

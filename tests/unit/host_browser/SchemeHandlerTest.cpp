@@ -1,5 +1,6 @@
 // The "client" scheme handler called directly: paths, statuses, MIME types and headers, chunked
-// reads, refused paths and URLs from pages that are malformed, huge or not ASCII.
+// reads, refused paths, files that are no regular files, and URLs from pages that are malformed,
+// huge or not ASCII.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Doubles.h"
 #include "browser/zcef/scheme/ClientSchemeHandler.h"
 #include "browser/zcef/scheme/ClientSchemeHandlerFactory.h"
@@ -261,27 +263,102 @@ TEST_F(SchemeHandlerTest, HugeUrlsFromPagesAnswerWithoutCrashing) {
     }
 }
 
+/// "<status> <body>" of `url`'s whole answer, read in pieces of `chunk`.
+std::string answer_of(const std::string& url, int chunk = 4096) {
+    CefRefPtr<ClientSchemeHandler> handler = new ClientSchemeHandler();
+    if (!handler->ProcessRequest(new FakeRequest(url, RT_SUB_RESOURCE), new FakeCallback())) return "refused";
+    CefRefPtr<FakeResponse> response = new FakeResponse();
+    int64 length = 0;
+    CefString redirect;
+    handler->GetResponseHeaders(response, length, redirect);
+    std::string body;
+    std::vector<char> buffer(static_cast<size_t>(chunk));
+    int read = 0;
+    // Bounded: a body past 1 MiB is no file of this test.
+    while (body.size() <= (1u << 20) && handler->ReadResponse(buffer.data(), chunk, read, nullptr))
+        body.append(buffer.data(), static_cast<size_t>(read));
+    return std::to_string(response->status) + " " + body;
+}
+
+TEST_F(SchemeHandlerTest, OnlyRegularFilesAreServedAndNoneWaits) {
+    const std::string no_file = "400 Internal sever error - could not open file (maybe permission problem?)";
+    ASSERT_EQ(mkfifo((work / "resources/pipe.js").c_str(), 0600), 0);
+    fs::create_symlink(work / "resources/pipe.js", work / "resources/to_pipe.js");
+    fs::create_symlink("/dev/zero", work / "resources/zero.bin");
+    fs::create_symlink("style.css", work / "resources/to_style.css");
+    fs::create_symlink("pages", work / "resources/to_pages");
+    fs::create_symlink("absent.txt", work / "resources/dangling.txt");
+    struct Case {
+        const char* url;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"client:///resources/pipe.js", no_file},
+        {"client:///resources/to_pipe.js", no_file},
+        {"client:///resources/zero.bin", no_file},
+        {"client:///resources/pages", no_file},
+        {"client:///resources/to_pages/proxy.html", "200 <html>proxy</html>"},
+        {"client:///resources/to_style.css", "200 body{}"},
+        {"client:///resources/dangling.txt", "400 Requested file " + cwd() + "//resources/dangling.txtnot exists."},
+    };
+    // In a child with a bounded wait: a handler that waits for the pipe's writer, or reads the
+    // device without end, fails the test instead of hanging it.
+    const std::string answers = tavrin::test::run_in_child([&cases] {
+        std::string all;
+        for (const Case& c : cases) all += answer_of(c.url) + "\n";
+        return all;
+    });
+    std::string expected;
+    for (const Case& c : cases) expected += c.answer + "\n";
+    EXPECT_EQ(answers, expected);
+}
+
+TEST_F(SchemeHandlerTest, AFileThatGrowsOrShrinksEndsAtWhatWasThereOrWhatIsLeft) {
+    write_file(work / "resources/changing.txt", "0123456789");
+    for (const std::string change : {"grows", "shrinks"}) {
+        SCOPED_TRACE(change);
+        bool accepted = false;
+        int continued = 0;
+        CefRefPtr<ClientSchemeHandler> handler = process("client:///resources/changing.txt", RT_SUB_RESOURCE,
+                                                         &accepted, &continued);
+        CefRefPtr<FakeResponse> response = new FakeResponse();
+        int64 length = 0;
+        CefString redirect;
+        handler->GetResponseHeaders(response, length, redirect);
+        EXPECT_EQ(length, 10);
+        if (change == "grows")
+            std::ofstream(work / "resources/changing.txt", std::ios::binary | std::ios::app) << "more";
+        else
+            fs::resize_file(work / "resources/changing.txt", 4);
+        int calls = 0;
+        EXPECT_EQ(drain(handler, 3, &calls), change == "grows" ? "0123456789" : "0123");
+        write_file(work / "resources/changing.txt", "0123456789");
+    }
+}
+
 TEST_F(SchemeHandlerTest, PermissionProblemsAnswerTheirTexts) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    // Root reads every file: as root the requests are made by a child that is the user "nobody".
+    const bool as_root = geteuid() == 0;
+    const uid_t user = as_root ? tavrin::test::nobody_uid() : static_cast<uid_t>(-1);
+    if (as_root && user == static_cast<uid_t>(-1)) GTEST_SKIP() << "no user 'nobody'";
     write_file(work / "resources/locked.txt", "locked");
     fs::permissions(work / "resources/locked.txt", fs::perms::none);
     write_file(work / "resources/closed/inside.txt", "inside");
     fs::permissions(work / "resources/closed", fs::perms::none);
-    struct Case {
-        std::string url;
-        std::string body;
-    };
-    const Case cases[] = {
-        {"client:///resources/locked.txt", "Internal sever error - could not open file (maybe permission problem?)"},
-        {"client:///resources/closed/inside.txt", "Internal sever error (maybe permission problem?)"},
-    };
-    for (const Case& c : cases) {
-        bool accepted = false;
-        int continued = 0;
-        CefRefPtr<ClientSchemeHandler> handler = process(c.url, RT_MAIN_FRAME, &accepted, &continued);
-        EXPECT_EQ(handler->get_status(), 400) << c.url;
-        EXPECT_EQ(handler->get_body(), c.body);
+    if (as_root) {
+        // The user owns the tree, as a user's own resources would be.
+        ASSERT_EQ(lchown(root.c_str(), user, user), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
+            ASSERT_EQ(lchown(entry.path().c_str(), user, user), 0);
     }
+    const std::string answers = tavrin::test::run_in_child(
+        [] {
+            return answer_of("client:///resources/locked.txt") + "\n" + answer_of("client:///resources/closed/inside.txt");
+        },
+        user);
+    EXPECT_EQ(answers,
+              "400 Internal sever error - could not open file (maybe permission problem?)\n"
+              "400 Internal sever error (maybe permission problem?)");
     fs::permissions(work / "resources/closed", fs::perms::owner_all);
 }
 

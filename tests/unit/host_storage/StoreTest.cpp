@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -143,6 +144,27 @@ TEST_F(StoreTest, ValuesRoundTripAsTheirExactBytes) {
     EXPECT_EQ(file_content(value_path("values", "two")), "ab");
 }
 
+TEST_F(StoreTest, KeysUpToTheLongestFileNameRoundTrip) {
+    // 255 is the file system's name limit; the temporary file of a put must fit beside any key.
+    const std::vector<std::size_t> lengths = {1, 200, 248, 249, 250, 254, 255};
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        const std::string key(length, 'k');
+        for (const std::string value : {"first", "second"}) {
+            EXPECT_EQ(outcome([&] { store.put(ResourceID("long", key), Bytes(value)); }), "ok");
+            Bytes target;
+            EXPECT_EQ(outcome([&] { store.get(ResourceID("long", key), &target); }), "ok");
+            EXPECT_EQ(target.read, value);
+        }
+    }
+    // Nothing but the values is left in their namespace.
+    std::vector<std::size_t> names;
+    for (const auto& entry : fs::directory_iterator(home.storage() / "long"))
+        names.push_back(entry.path().filename().string().size());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, lengths);
+}
+
 TEST_F(StoreTest, RemoveDeletesAndAValueNeverStoredIsReported) {
     const ResourceID id("namespace", "key");
     EXPECT_FALSE(store.exists(id));
@@ -250,21 +272,30 @@ TEST_F(StoreTest, ValueThatVanishesBeforeTheWriteIsReported) {
 }
 
 TEST_F(StoreTest, WriteThatDoesNotReachTheFileIsNoSuccessAndKeepsTheOldValue) {
+    const std::string long_key(255, 'l');
     store.put(ResourceID("limited", "key"), Bytes("old"));
-    // In a child whose file size limit is 4 bytes, a 10-byte value cannot be written whole.
-    const std::string answer = tavrin::test::run_in_child([] {
+    store.put(ResourceID("limited", long_key), Bytes("long"));
+    // In a child whose file size limit is 4 bytes, a 10-byte value cannot be written whole: an old
+    // value stays as it was, and a new one is not made at all.
+    const std::string answer = tavrin::test::run_in_child([long_key] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4, 4};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
         SharedStorage<IORawFile> child_store;
-        return outcome([&] { child_store.put(ResourceID("limited", "key"), Bytes("0123456789")); });
+        std::string result;
+        for (const std::string& key : {std::string("key"), long_key, std::string("fresh")})
+            result += outcome([&] { child_store.put(ResourceID("limited", key), Bytes("0123456789")); }) + "|";
+        return result;
     });
-    EXPECT_EQ(answer, "Cannot open storage for writing");
+    EXPECT_EQ(answer, "Cannot open storage for writing|Cannot open storage for writing|Cannot open storage for writing|");
     EXPECT_EQ(file_content(value_path("limited", "key")), "old");
-    // Nothing but the value is left in its namespace.
+    EXPECT_EQ(file_content(value_path("limited", long_key)), "long");
+    EXPECT_FALSE(store.exists(ResourceID("limited", "fresh")));
+    // Nothing but the old values is left in their namespace.
     std::vector<fs::path> names;
     for (const auto& entry : fs::directory_iterator(home.storage() / "limited")) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, std::vector<fs::path>{"key"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<fs::path>{"key", long_key}));
     // The value keeps its permissions when it is replaced.
     fs::permissions(value_path("limited", "key"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     store.put(ResourceID("limited", "key"), Bytes("new"));

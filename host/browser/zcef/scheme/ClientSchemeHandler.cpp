@@ -1,11 +1,14 @@
 #include "browser/zcef/scheme/ClientSchemeHandler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "lib/log/Log.h"
@@ -64,12 +67,63 @@ bool ClientSchemeHandler::chechExtension(std::string extension, std::string path
                       });
 }
 
+ClientSchemeHandler::~ClientSchemeHandler() {
+    if (file >= 0) {
+        ::close(file);
+    }
+}
+
+int ClientSchemeHandler::open_regular_file(const std::string& path, std::uint64_t* size) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, here on the engine's IO thread. The
+    // type is judged on the opened file, so nothing put at the path meanwhile slips through.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    *size = static_cast<std::uint64_t>(info.st_size);
+    return descriptor;
+}
+
+std::size_t ClientSchemeHandler::read_at(int descriptor, char* out, std::size_t count, std::uint64_t offset) {
+    for (;;) {
+        const ssize_t n = ::pread(descriptor, out, count, static_cast<off_t>(offset));
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
 void ClientSchemeHandler::copyData(std::string* body, std::string path) {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
+    std::uint64_t size = 0;
+    const int descriptor = open_regular_file(path, &size);
+    if (descriptor < 0) {
         return;
     }
-    body->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // At most the length fstat gave: a file that grows meanwhile does not make the read endless.
+    std::string content(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const std::size_t n = read_at(descriptor, content.data() + done, content.size() - done, done);
+        if (n == 0) {
+            break;
+        }
+        done += n;
+    }
+    ::close(descriptor);
+    content.resize(done);
+    *body = std::move(content);
 }
 
 std::string ClientSchemeHandler::mime_type_for(int resource_type, const std::string& path) {
@@ -120,11 +174,13 @@ bool ClientSchemeHandler::ProcessRequest(CefRefPtr<CefRequest> request, CefRefPt
                 fail("Requested file " + file_path + "not exists.");
             } else if (error) {
                 fail("Internal sever error (maybe permission problem?)");
-            } else if (!std::ifstream(file_path, std::ios::in | std::ios::binary).is_open()) {
+            } else if (file_status.type() != std::filesystem::file_type::regular ||
+                       (file = open_regular_file(file_path, &file_size)) < 0) {
+                // Only regular files are served (links to them too): a directory, a pipe or a
+                // device is no resource, and opening one may wait or never end.
                 fail("Internal sever error - could not open file (maybe permission problem?)");
             } else {
                 mime_type = mime_type_for(request->GetResourceType(), file_path);
-                copyData(&body, file_path);
             }
         }
     }
@@ -143,18 +199,28 @@ void ClientSchemeHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, in
     response->SetHeaderMap(headers);
     response->SetMimeType(mime_type);
     response->SetStatus(status);
-    response_length = static_cast<int64>(body.size());
+    response_length = static_cast<int64>(file >= 0 ? file_size : body.size());
 }
 
 bool ClientSchemeHandler::ReadResponse(void* data_out, int bytes_to_read, int& bytes_read, CefRefPtr<CefCallback>) {
     lib::log::Log::log(lib::log::Log::INFO, "%s: Reading response", "ReadResponse");
     bytes_read = 0;
-    if (read_offset >= body.size()) {
+    const std::uint64_t length = file >= 0 ? file_size : body.size();
+    if (read_offset >= length) {
         return false;
     }
     const std::uint64_t wanted = bytes_to_read > 0 ? static_cast<std::uint64_t>(bytes_to_read) : 0;
-    const std::uint64_t count = std::min<std::uint64_t>(wanted, body.size() - read_offset);
-    std::memcpy(data_out, body.data() + read_offset, count);
+    std::uint64_t count = std::min<std::uint64_t>(wanted, length - read_offset);
+    if (file >= 0) {
+        count = read_at(file, static_cast<char*>(data_out), static_cast<std::size_t>(count), read_offset);
+        if (count == 0 && wanted > 0) {
+            // The file shrank or cannot be read further: the answer ends with what was read.
+            file_size = read_offset;
+            return false;
+        }
+    } else {
+        std::memcpy(data_out, body.data() + read_offset, count);
+    }
     read_offset += count;
     bytes_read = static_cast<int>(count);
     return true;
