@@ -6,23 +6,13 @@
 #include <mutex>
 
 #include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
 
 namespace zeph {
 namespace browser {
 namespace callback {
 
 namespace {
-
-// One call run on the URL-request thread.
-class CallTask : public CefTask {
-public:
-    explicit CallTask(std::function<void()> work) : work(std::move(work)) {}
-    void Execute() override { work(); }
-
-private:
-    std::function<void()> work;
-    IMPLEMENT_REFCOUNTING(CallTask);
-};
 
 // The result of one call, shared by the caller and the task: the task may run after the caller
 // has stopped waiting.
@@ -46,7 +36,7 @@ bool run_on_request_thread(std::function<T()> work, T& result, std::chrono::mill
         return true;
     }
     auto call = std::make_shared<Call<T>>();
-    const bool posted = CefPostTask(TID_FILE_USER_VISIBLE, new CallTask([call, work, late] {
+    const bool posted = CefPostTask(TID_FILE_USER_VISIBLE, CefCreateClosureTask([call, work, late] {
         T made = work();
         std::unique_lock<std::mutex> lock(call->mutex);
         if (call->given_up) {
@@ -120,7 +110,7 @@ void URLRequestWrapper::cancel(CefRefPtr<CefURLRequest> url_request)
         return;
     }
     // The caller (the main thread, stopping the service) does not wait.
-    CefPostTask(TID_FILE_USER_VISIBLE, new CallTask([url_request] { url_request->Cancel(); }));
+    CefPostTask(TID_FILE_USER_VISIBLE, CefCreateClosureTask([url_request] { url_request->Cancel(); }));
 }
 
 } // namespace callback

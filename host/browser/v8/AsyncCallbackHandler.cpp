@@ -10,6 +10,7 @@
 #include "browser/v8/PoolReleaser.h"
 #include "browser/v8/callback/ProxyCallback.h"
 #include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "lib/log/Log.h"
 
 namespace zeph {
@@ -27,21 +28,10 @@ bool is_route_char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '/';
 }
 
-// One piece of work run on the UI thread.
-class UiTask : public CefTask {
-public:
-    explicit UiTask(std::function<void()> work) : work(std::move(work)) {}
-    void Execute() override { work(); }
-
-private:
-    std::function<void()> work;
-    IMPLEMENT_REFCOUNTING(UiTask);
-};
-
 } // namespace
 
 bool AsyncCallbackHandler::post_to_ui(std::function<void()> work, std::chrono::milliseconds delay) {
-    return CefPostDelayedTask(TID_UI, new UiTask(std::move(work)), delay.count());
+    return CefPostDelayedTask(TID_UI, CefCreateClosureTask(std::move(work)), delay.count());
 }
 
 AsyncCallbackHandler::AsyncCallbackHandler(UiTimer timer, Clock clock)

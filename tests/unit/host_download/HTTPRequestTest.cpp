@@ -27,7 +27,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "FunctionTask.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "LocalHttpServer.h"
 #include "PollUntil.h"
 #include "TestKeyring.h"
@@ -43,7 +43,6 @@ namespace fs = boost::filesystem;
 using zeph::browser::BrowserSession;
 using zeph::browser::callback::HTTPRequest;
 using zeph::browser::callback::HTTPRequestClient;
-using tavrin::test::FunctionTask;
 using tavrin::test::LocalHttpServer;
 using tavrin::test::Tinyproxy;
 
@@ -123,7 +122,7 @@ class StuckRequestThread {
 public:
     StuckRequestThread() {
         auto gate = opened;
-        CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([gate] { gate->get_future().wait(); }));
+        CefPostTask(TID_FILE_USER_VISIBLE, CefCreateClosureTask([gate] { gate->get_future().wait(); }));
     }
     ~StuckRequestThread() { open(); }
     void open() {
@@ -133,7 +132,7 @@ public:
         }
         // Everything queued behind the gate has run once this task has.
         std::promise<void> drained;
-        CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([&drained] { drained.set_value(); }));
+        CefPostTask(TID_FILE_USER_VISIBLE, CefCreateClosureTask([&drained] { drained.set_value(); }));
         drained.get_future().wait();
     }
 
@@ -595,7 +594,7 @@ TEST_F(Download, StuckEngineThreadLetsTheProgramEnd) {
     EXPECT_EXIT(
         {
             static std::promise<void> never;
-            CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([] { never.get_future().wait(); }));
+            CefPostTask(TID_FILE_USER_VISIBLE, CefCreateClosureTask([] { never.get_future().wait(); }));
             HTTPRequest bounded(session, HTTPRequest::default_idle_limit, HTTPRequest::default_stall_window,
                                 std::chrono::milliseconds(300));
             Outcome outcome;

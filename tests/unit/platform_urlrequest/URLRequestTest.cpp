@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "FunctionTask.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "LocalHttpServer.h"
 #include "Tinyproxy.h"
 #include "include/cef_app.h"
@@ -23,7 +23,6 @@
 #include "include/cef_urlrequest.h"
 #include "include/wrapper/cef_library_loader.h"
 
-using tavrin::test::FunctionTask;
 using tavrin::test::LocalHttpServer;
 using tavrin::test::Tinyproxy;
 
@@ -171,7 +170,7 @@ CefRefPtr<CefURLRequest> create(CefRefPtr<CefRequest> request, CefRefPtr<Client>
   std::condition_variable made;
   bool ready = false;
   CefRefPtr<CefURLRequest> created;
-  CefPostTask(TID_FILE_USER_VISIBLE, new FunctionTask([&] {
+  CefPostTask(TID_FILE_USER_VISIBLE, CefCreateClosureTask([&] {
                 CefRefPtr<CefURLRequest> url_request = CefURLRequest::Create(request, client, context);
                 std::lock_guard<std::mutex> lock(mutex);
                 created = url_request;
