@@ -3,6 +3,8 @@
 // bad input, and the sub-process entry.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +122,52 @@ TEST(ProgramEntryTest, FurtherClientsAreClosedAtOnceAndHoldNoDescriptor)
     // The first client is still served.
     EXPECT_TRUE(configured(first, program, "about:blank", 500, 300, cache));
     EXPECT_LE(program.descriptor_count(), before + 5);
+}
+
+// A process of another user that connects first does not take the program: it is closed with an
+// error line, and the program's own user's client that connects after it is served. The start-up
+// semaphore is the user's alone.
+TEST(ProgramEntryTest, AnotherUsersConnectionIsRefusedAndTheClientIsServed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const unsigned port = free_port();
+    zeph::protocol::StartupSync sync("127.0.0.1", port);
+    Program program("127.0.0.1", std::to_string(port));
+    ASSERT_EQ(sync.wait(), zeph::protocol::StartupSync::POSTED) << program.log();
+    struct stat semaphore {};
+    ASSERT_EQ(::stat(("/dev/shm/sem." + zeph::protocol::StartupSync::make_name("127.0.0.1", port)).c_str(), &semaphore),
+              0);
+    EXPECT_EQ(semaphore.st_mode & 0777, 0600u);
+
+    // The other user connects first and waits until the program closes its link; only then does
+    // the client connect.
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t other = ::fork();
+    if (other == 0) {
+        if (::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        Peer intruder(port);
+        if (!intruder.connected())
+            ::_exit(3);
+        intruder.send_config("data:text/html,intruder", 400, 300, "/tmp");
+        ::_exit(intruder.wait_closed() ? 0 : 4);
+    }
+    ASSERT_GT(other, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << program.log();
+    EXPECT_TRUE(program.wait_log("notify: TCP User Server refused a connection of user " +
+                                 std::to_string(uid)))
+        << program.log();
+
+    Peer peer(port);
+    TempDir cache;
+    EXPECT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
+    EXPECT_EQ(program.log().find("data:text/html,intruder"), std::string::npos);
 }
 
 TEST(ProgramEntryTest, ClientStartFirstOpensTheWindowAndALostLinkClosesIt)
