@@ -123,9 +123,8 @@ bool ServerAcceptor::accept()
     adapter->set_notifier(connection_closed);
     session->connection = zeph::protocol::connection::ServerConnection(adapter);
 
-    zeph::protocol::ReverseMessageFactory message(adapter);
     auto receiver = std::make_shared<zeph::ConfigReceiver>(session);
-    formatter::resolver::commun::Response response = message.create_response(nullptr);
+    formatter::resolver::commun::Response response = zeph::ConfigReceiver::exchange_response(adapter);
     response.notifier = receiver;
     {
         // Past the bound the client link is closed; the receive loop then finds it lost and returns.

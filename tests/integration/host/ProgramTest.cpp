@@ -28,6 +28,14 @@ const std::string kClosingPage =
     "data:text/html,<script>function check(){if(innerWidth>=100&&innerHeight>=100)window.close();"
     "else setTimeout(check,50);}check();</script>";
 
+// The same, once the whole window (its frame included, as the page sees it) is also within the
+// screen's work area.
+const std::string kFittingPage =
+    "data:text/html,<script>function check(){const s=screen;"
+    "if(innerWidth>=100&&innerHeight>=100&&screenX>=s.availLeft&&screenY>=s.availTop&&"
+    "screenX+outerWidth<=s.availLeft+s.availWidth&&screenY+outerHeight<=s.availTop+s.availHeight)window.close();"
+    "else setTimeout(check,50);}check();</script>";
+
 class TempDir {
 public:
     TempDir()
@@ -316,14 +324,15 @@ struct SizeCase {
 
 class AbsurdSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
-// The page closes the window only once it shows at least 100 by 100 pixels.
+// The page closes the window only once it shows at least 100 by 100 pixels and the whole window
+// is on the screen.
 TEST_P(AbsurdSizeTest, OpensAUsableWindow)
 {
     const unsigned port = free_port();
     Program program("127.0.0.1", std::to_string(port));
     Peer peer(port);
     TempDir cache;
-    ASSERT_TRUE(configured(peer, program, kClosingPage, GetParam().width, GetParam().height, cache));
+    ASSERT_TRUE(configured(peer, program, kFittingPage, GetParam().width, GetParam().height, cache));
     ASSERT_TRUE(peer.send_client_start());
     EXPECT_EQ(program.wait_exit(), 0) << program.log();
     EXPECT_NE(program.log().find("used in place of"), std::string::npos);
@@ -332,8 +341,25 @@ TEST_P(AbsurdSizeTest, OpensAUsableWindow)
 INSTANTIATE_TEST_SUITE_P(Sizes, AbsurdSizeTest,
                          ::testing::Values(SizeCase{"Negative", -400, -300}, SizeCase{"Zero", 0, 0},
                                            SizeCase{"Huge", 100000, 100000}, SizeCase{"Mixed", -1, 100000},
-                                           SizeCase{"Tiny", 3, 2}),
+                                           SizeCase{"Tiny", 3, 2}, SizeCase{"Largest", 2147483647, 2147483647},
+                                           SizeCase{"LargerThanTheScreen", 3000, 2000}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// A Config whose sizes are no numbers is answered; the window then has the default size.
+TEST(ProgramEntryTest, AConfigWithSizesThatAreNoNumbersIsAnswered)
+{
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port));
+    Peer peer(port);
+    ASSERT_TRUE(peer.connected());
+    TempDir cache;
+    ASSERT_TRUE(peer.send(id_config, "{\"url\":\"" + kFittingPage + "\",\"cache_path\":\"" +
+                                                         cache.path + "\",\"width\":\"abc\",\"heigth\":\"99999999999\"}"));
+    EXPECT_TRUE(is_ack(peer.read())) << program.log();
+    ASSERT_TRUE(peer.send_client_start());
+    EXPECT_EQ(program.wait_exit(), 0) << program.log();
+    EXPECT_NE(program.log().find("content size 400x400 used in place of 0x0"), std::string::npos) << program.log();
+}
 
 // Bodies that are no Config the program can take: none may crash it; it either goes on with the
 // exchange or ends it, and ends when the link goes.
