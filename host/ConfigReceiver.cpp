@@ -6,9 +6,14 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "ConfigText.h"
+#include "formatter/base/type_bridge/ConcreteTypeBridge.h"
 #include "formatter/parser/modifier/OneOf.h"
+#include "formatter/resolver/formatter/JSON.h"
 #include "formatter/temp/value/Values.h"
+#include "formatter/trans/ReverseTransaction.h"
 #include "formatter/trans/holder/ConcreteTransactionHolder.h"
+#include "lib/log/Log.h"
 #include "protocol/Catalogue.h"
 #include "protocol/MessageFactory.h"
 
@@ -34,7 +39,44 @@ bool is_absolute_cache_path(const std::string& cache_path) {
     }
 }
 
+// Reads a size value into `length`: a number of the protocol's template as it is, a text of the
+// exchange's template when it is a 32-bit decimal (read as the protocol reads one); anything
+// else leaves `length` as it was.
+void read_length(const formatter::temp::Select& selected, int& length) {
+    const std::shared_ptr<formatter::base::Value> value = selected.get_value();
+    if (auto number = std::dynamic_pointer_cast<IntValue>(value)) {
+        length = number->get();
+        return;
+    }
+    auto text = std::dynamic_pointer_cast<StringValue>(value);
+    if (!text)
+        throw std::runtime_error("Cannot cast value. Bad Type");
+    bool error = false;
+    const int read = formatter::base::type_bridge::ConcreteTypeBridge<int>().serialized_to_concrete(
+        formatter::base::Text(text->get()), error);
+    if (!error)
+        length = read;
+    else
+        lib::log::Log::log(lib::log::Log::ERROR, "%s: size '%s' is no number; %d kept", "process_config",
+                           text->get().substr(0, 40).c_str(), length);
+}
+
+// The program's side of Config: the reply it sends, the request taken in as text. Its id is the
+// Config transaction's.
+using ConfigTextHolder =
+    formatter::trans::holder::ConcreteTransactionHolder<formatter::trans::ReverseTransaction<protocol::ConfigTransaction, false>,
+                                                        protocol::TwoWayReply, ConfigText>;
+
 } // namespace
+
+formatter::resolver::commun::Response ConfigReceiver::exchange_response(
+    std::shared_ptr<formatter::resolver::Connection> connection) {
+    // The storage a reverse factory's response has, with Config's entry replaced.
+    auto storage = protocol::definer::first().get_reverse();
+    storage->holders[transaction_id<protocol::ConfigTransaction>()] = std::make_shared<ConfigTextHolder>();
+    return formatter::resolver::commun::Response(connection, std::make_shared<formatter::resolver::formatter::JSON>(),
+                                                 storage, nullptr);
+}
 
 ConfigReceiver::ConfigReceiver(std::shared_ptr<browser::BrowserSession> session) : session(std::move(session)) {}
 
@@ -64,8 +106,8 @@ void ConfigReceiver::process_config() {
 
     browser::BrowserConfig& config = session->config;
     config.url = request["url"].get<StringValue>();
-    config.width = request["width"].get<IntValue>();
-    config.height = request["heigth"].get<IntValue>();
+    read_length(request["width"], config.width);
+    read_length(request["heigth"], config.height);
     config.cache_path = request["cache_path"].get<StringValue>();
 
     // The holder is the reversed transaction of the accepted request: its response side is the

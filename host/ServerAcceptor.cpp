@@ -1,5 +1,7 @@
 #include "ServerAcceptor.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -9,6 +11,7 @@
 #include "browser/helper/Deadline.h"
 #include "formatter/resolver/connection/TCPServer.h"
 #include "lib/log/Log.h"
+#include "lib/net/tcp/SocketOwner.h"
 #include "protocol/MessageFactory.h"
 
 namespace zeph {
@@ -39,6 +42,13 @@ bool ServerAcceptor::notify()
     // queued so that nothing stays open unserved.
     std::shared_ptr<lib::net::tcp::Connection> connection;
     while (queue && queue->try_pop(connection)) {
+        if (!owned_by_this_user(*connection)) {
+            // Another user's process, or one whose owner cannot be told: it may not take the
+            // program, which goes on waiting for its own client.
+            connection->close();
+            connection.reset();
+            continue;
+        }
         bool keep = false;
         {
             // Counted under the mutex, so that accept() cannot test the count and then miss the
@@ -70,6 +80,27 @@ void ServerAcceptor::server_ended()
         server_gone = true;
     }
     arrived.notify_all();
+}
+
+bool ServerAcceptor::owned_by_this_user(lib::net::tcp::Connection& connection)
+{
+    uid_t owner = 0;
+    bool known = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(*connection.mutex);
+        known = connection.socket && lib::net::tcp::SocketOwner::peer_uid(*connection.socket, owner);
+    }
+    if (!known) {
+        Log::log(Log::ERROR, "%s: TCP User Server refused a connection whose owner is unknown; waiting for the client",
+                 "notify");
+        return false;
+    }
+    if (owner != ::geteuid()) {
+        Log::log(Log::ERROR, "%s: TCP User Server refused a connection of user %u; waiting for the client", "notify",
+                 static_cast<unsigned>(owner));
+        return false;
+    }
+    return true;
 }
 
 bool ServerAcceptor::accept()
@@ -106,9 +137,8 @@ bool ServerAcceptor::accept()
     adapter->set_notifier(connection_closed);
     session->connection = zeph::protocol::connection::ServerConnection(adapter);
 
-    zeph::protocol::ReverseMessageFactory message(adapter);
     auto receiver = std::make_shared<zeph::ConfigReceiver>(session);
-    formatter::resolver::commun::Response response = message.create_response(nullptr);
+    formatter::resolver::commun::Response response = zeph::ConfigReceiver::exchange_response(adapter);
     response.notifier = receiver;
     {
         // Past the bound the client link is closed; the receive loop then finds it lost and returns.

@@ -19,7 +19,9 @@ struct BrowserSession;
 class ConnectionClosed;
 
 /// Takes the client's connection from the server and runs the configuration exchange on it.
-/// Only the first connection is served; every later one is closed as soon as it is accepted.
+/// Only connections whose socket belongs to the program's own user count: any other is closed
+/// with an error line, and the program goes on waiting. The first one that counts is served;
+/// every later one is closed as soon as it is accepted.
 class ServerAcceptor : public lib::Notifier {
 public:
     /// The server's connection queue.
@@ -35,8 +37,8 @@ public:
     ~ServerAcceptor() override = default;
 
     /// Called by the server on its network thread after it has queued an accepted connection:
-    /// takes the connection out of the queue, keeps the first one for accept() and closes every
-    /// later one at once. Returns false.
+    /// takes the connection out of the queue, closes one of another user at once, keeps the first
+    /// of the program's user for accept() and closes every later one at once. Returns false.
     bool notify() override;
 
     /// Waits for the first connection, makes it the session's connection and runs the
@@ -59,6 +61,10 @@ public:
     std::shared_ptr<ConnectionClosed> connection_closed;
 
 private:
+    // Network thread: whether the connecting socket belongs to the program's effective user;
+    // logs the refusal when not.
+    static bool owned_by_this_user(lib::net::tcp::Connection& connection);
+
     // Accepted connections that accept() has not yet taken (0 or 1: later ones are closed).
     std::atomic<std::uint32_t> pending{0};
     std::shared_ptr<zeph::browser::BrowserSession> session;

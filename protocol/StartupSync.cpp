@@ -28,8 +28,9 @@ std::string StartupSync::make_name(const std::string& address, unsigned int port
 StartupSync::StartupSync(const std::string& address, unsigned int port)
     : name(make_name(address, port)) {
     try {
+        // Only the program's own user may wait on it or post it: its name is easy to guess.
         semaphore = std::make_shared<bip::named_semaphore>(bip::open_or_create, name.c_str(), 0,
-                                                           bip::permissions(0644));
+                                                           bip::permissions(0600));
         valid = true;
         lib::log::Log::log(lib::log::Log::levels::INFO, "%s: %s", "StartupSync", name.c_str());
     } catch (const std::exception& e) {

@@ -20,8 +20,11 @@ void WindowController::windowDidLoad()
     NSWindow* loaded = window();
     if (!loaded)
         return;
-    const int content_width = usable_length(width);
-    const int content_height = usable_length(heigth);
+    // Within the bounds, and then within the screen: a window larger than the work area would
+    // be centred with its title bar off the screen.
+    const NSSize fitted = loaded->constrainContentSize(NSMakeSize(usable_length(width), usable_length(heigth)));
+    const int content_width = static_cast<int>(fitted.width);
+    const int content_height = static_cast<int>(fitted.height);
     if (content_width != width || content_height != heigth)
         NSLog("windowDidLoad: content size %dx%d used in place of %dx%d", content_width, content_height, width,
               heigth);

@@ -21,8 +21,8 @@ public:
     WindowController();
 
     /// Once, when the window has been loaded: sizes the content to (width, heigth) kept within
-    /// the bounds above, centers the window, brings it to the front and activates the
-    /// application.
+    /// the bounds above and made to fit the screen's work area, centers the window, brings it to
+    /// the front and activates the application.
     void windowDidLoad() override;
 
     /// The title (atomic, copied).

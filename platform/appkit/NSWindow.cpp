@@ -105,28 +105,45 @@ void NSWindow::setContentSize(NSSize size) {
   gtk_window_resize(window_, width, height);
 }
 
+GdkMonitor* NSWindow::monitor() const {
+  GtkWidget* widget = GTK_WIDGET(window_);
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkMonitor* found = nullptr;
+  if (GdkWindow* native = gtk_widget_get_window(widget)) {
+    found = gdk_display_get_monitor_at_window(display, native);
+  }
+  if (found == nullptr) {
+    found = gdk_display_get_primary_monitor(display);
+  }
+  if (found == nullptr) {
+    found = gdk_display_get_monitor(display, 0);
+  }
+  return found;
+}
+
+NSSize NSWindow::constrainContentSize(NSSize size) const {
+  GdkMonitor* screen = closed_ ? nullptr : monitor();
+  if (screen == nullptr) {
+    return size;
+  }
+  GdkRectangle area;
+  gdk_monitor_get_workarea(screen, &area);
+  const int width = std::min(lengthOf(size.width), std::max(1, area.width - kFrameAllowanceWidth));
+  const int height = std::min(lengthOf(size.height), std::max(1, area.height - kFrameAllowanceHeight));
+  return NSMakeSize(width, height);
+}
+
 void NSWindow::center() {
   if (closed_) {
     return;
   }
-  GtkWidget* widget = GTK_WIDGET(window_);
-  GdkDisplay* display = gtk_widget_get_display(widget);
-  GdkMonitor* monitor = nullptr;
-  if (GdkWindow* native = gtk_widget_get_window(widget)) {
-    monitor = gdk_display_get_monitor_at_window(display, native);
-  }
-  if (monitor == nullptr) {
-    monitor = gdk_display_get_primary_monitor(display);
-  }
-  if (monitor == nullptr) {
-    monitor = gdk_display_get_monitor(display, 0);
-  }
-  if (monitor == nullptr) {
+  GdkMonitor* screen = monitor();
+  if (screen == nullptr) {
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     return;
   }
   GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
+  gdk_monitor_get_workarea(screen, &area);
   int width = lengthOf(content_size_.width);
   int height = lengthOf(content_size_.height);
   gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);

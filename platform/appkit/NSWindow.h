@@ -10,6 +10,7 @@
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkMonitor GdkMonitor;
 
 /// NSWindow over a GtkWindow. The window's delete event (the close button, gtk_window_close,
 /// performClose) asks the delegate's windowShouldClose; when it agrees the GtkWindow is
@@ -33,6 +34,15 @@ class NSWindow : public NSObject {
   NSSize contentSize() const { return content_size_; }
   /// Moves the window to the middle of its monitor's work area.
   void center();
+  /// `size` made to fit the work area of the window's monitor (its primary one before the window
+  /// is shown), with room left for the window manager's frame, so that the whole window, title
+  /// bar included, can be on the screen; each length stays at least 1. `size` itself when no
+  /// monitor is known.
+  NSSize constrainContentSize(NSSize size) const;
+  /// Room left around the content for the window manager's frame (title bar and borders), in
+  /// pixels; the frame's real size is known only once the window is shown.
+  static constexpr int kFrameAllowanceWidth = 16;
+  static constexpr int kFrameAllowanceHeight = 64;
   /// Shows the window in front of the others, without asking for the keyboard focus.
   void orderFront(NSObject* sender);
   /// Shows the window in front and gives it the keyboard focus.
@@ -60,6 +70,8 @@ class NSWindow : public NSObject {
 
  private:
   void attach();
+  // The monitor the window is on, else the primary one, else the first; nullptr when none.
+  GdkMonitor* monitor() const;
   static int onDelete(GtkWidget* widget, void* event, NSWindow* self);
   static void onDestroy(GtkWidget* widget, NSWindow* self);
   static int onConfigure(GtkWidget* widget, void* event, NSWindow* self);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +41,14 @@ constexpr int kExitCannotListen = 6;
 // program then ends by itself.
 const std::string kClosingPage =
     "data:text/html,<script>function check(){if(innerWidth>=100&&innerHeight>=100)window.close();"
+    "else setTimeout(check,50);}check();</script>";
+
+// The same, once the whole window (its frame included, as the page sees it) is also within the
+// screen's work area.
+const std::string kFittingPage =
+    "data:text/html,<script>function check(){const s=screen;"
+    "if(innerWidth>=100&&innerHeight>=100&&screenX>=s.availLeft&&screenY>=s.availTop&&"
+    "screenX+outerWidth<=s.availLeft+s.availWidth&&screenY+outerHeight<=s.availTop+s.availHeight)window.close();"
     "else setTimeout(check,50);}check();</script>";
 
 class TempDir {
@@ -373,6 +383,52 @@ TEST(ProgramEntryTest, FurtherClientsAreClosedAtOnceAndHoldNoDescriptor)
     EXPECT_LE(program.descriptor_count(), before + 5);
 }
 
+// A process of another user that connects first does not take the program: it is closed with an
+// error line, and the program's own user's client that connects after it is served. The start-up
+// semaphore is the user's alone.
+TEST(ProgramEntryTest, AnotherUsersConnectionIsRefusedAndTheClientIsServed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const unsigned port = free_port();
+    zeph::protocol::StartupSync sync("127.0.0.1", port);
+    Program program("127.0.0.1", std::to_string(port));
+    ASSERT_EQ(sync.wait(), zeph::protocol::StartupSync::POSTED) << program.log();
+    struct stat semaphore {};
+    ASSERT_EQ(::stat(("/dev/shm/sem." + zeph::protocol::StartupSync::make_name("127.0.0.1", port)).c_str(), &semaphore),
+              0);
+    EXPECT_EQ(semaphore.st_mode & 0777, 0600u);
+
+    // The other user connects first and waits until the program closes its link; only then does
+    // the client connect.
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t other = ::fork();
+    if (other == 0) {
+        if (::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        Peer intruder(port);
+        if (!intruder.connected())
+            ::_exit(3);
+        intruder.send_config("data:text/html,intruder", 400, 300, "/tmp");
+        ::_exit(intruder.wait_closed() ? 0 : 4);
+    }
+    ASSERT_GT(other, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << program.log();
+    EXPECT_TRUE(program.wait_log("notify: TCP User Server refused a connection of user " +
+                                 std::to_string(uid)))
+        << program.log();
+
+    Peer peer(port);
+    TempDir cache;
+    EXPECT_TRUE(configured(peer, program, "about:blank", 400, 300, cache));
+    EXPECT_EQ(program.log().find("data:text/html,intruder"), std::string::npos);
+}
+
 TEST(ProgramEntryTest, ClientStartFirstOpensTheWindowAndALostLinkClosesIt)
 {
     const unsigned port = free_port();
@@ -614,14 +670,15 @@ struct SizeCase {
 
 class AbsurdSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
-// The page closes the window only once it shows at least 100 by 100 pixels.
+// The page closes the window only once it shows at least 100 by 100 pixels and the whole window
+// is on the screen.
 TEST_P(AbsurdSizeTest, OpensAUsableWindow)
 {
     const unsigned port = free_port();
     Program program("127.0.0.1", std::to_string(port));
     Peer peer(port);
     TempDir cache;
-    ASSERT_TRUE(configured(peer, program, kClosingPage, GetParam().width, GetParam().height, cache));
+    ASSERT_TRUE(configured(peer, program, kFittingPage, GetParam().width, GetParam().height, cache));
     ASSERT_TRUE(peer.send_client_start());
     EXPECT_EQ(program.wait_exit(), 0) << program.log();
     EXPECT_NE(program.log().find("used in place of"), std::string::npos);
@@ -630,8 +687,25 @@ TEST_P(AbsurdSizeTest, OpensAUsableWindow)
 INSTANTIATE_TEST_SUITE_P(Sizes, AbsurdSizeTest,
                          ::testing::Values(SizeCase{"Negative", -400, -300}, SizeCase{"Zero", 0, 0},
                                            SizeCase{"Huge", 100000, 100000}, SizeCase{"Mixed", -1, 100000},
-                                           SizeCase{"Tiny", 3, 2}),
+                                           SizeCase{"Tiny", 3, 2}, SizeCase{"Largest", 2147483647, 2147483647},
+                                           SizeCase{"LargerThanTheScreen", 3000, 2000}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// A Config whose sizes are no numbers is answered; the window then has the default size.
+TEST(ProgramEntryTest, AConfigWithSizesThatAreNoNumbersIsAnswered)
+{
+    const unsigned port = free_port();
+    Program program("127.0.0.1", std::to_string(port));
+    Peer peer(port);
+    ASSERT_TRUE(peer.connected());
+    TempDir cache;
+    ASSERT_TRUE(peer.send(id_config, "{\"url\":\"" + kFittingPage + "\",\"cache_path\":\"" +
+                                                         cache.path + "\",\"width\":\"abc\",\"heigth\":\"99999999999\"}"));
+    EXPECT_TRUE(is_ack(peer.read())) << program.log();
+    ASSERT_TRUE(peer.send_client_start());
+    EXPECT_EQ(program.wait_exit(), 0) << program.log();
+    EXPECT_NE(program.log().find("content size 400x400 used in place of 0x0"), std::string::npos) << program.log();
+}
 
 // Bodies that are no Config the program can take: none may crash it; it either goes on with the
 // exchange or ends it, and ends when the link goes.

@@ -52,9 +52,8 @@ class Exchange {
 public:
     Exchange() : session(std::make_shared<zeph::browser::BrowserSession>()) {
         result = std::async(std::launch::async, [this] {
-            zeph::protocol::ReverseMessageFactory factory(peer.near());
             auto receiver = std::make_shared<zeph::ConfigReceiver>(session);
-            auto response = factory.create_response(nullptr);
+            auto response = zeph::ConfigReceiver::exchange_response(peer.near());
             response.notifier = receiver;
             response.receive(14);
         });
@@ -186,7 +185,6 @@ TEST(HostConfigReceiver, LongAndNonAsciiTextsAreStoredByteForByte) {
 TEST(HostConfigReceiver, ConfigsThatDoNotFitTheTemplateAreNotAnswered) {
     // Each is followed by a good Config: its answer must be the first that arrives.
     const std::string bad[] = {
-        envelope(config_id(), "{\"url\":\"u\",\"cache_path\":\"\\/c\",\"width\":\"wide\",\"heigth\":\"1\"}"),
         envelope(config_id(), "{\"url\":\"u\",\"cache_path\":\"\\/c\",\"width\":\"1\"}"),
         envelope(config_id(), "{\"url\":\"u\",\"cache_path\":\"\\/c\",\"width\":\"1\",\"heigth\":\"1\",\"x\":\"1\"}"),
         envelope(config_id(), "{\"url\":{\"a\":\"b\"},\"cache_path\":\"\\/c\",\"width\":\"1\",\"heigth\":\"1\"}"),
@@ -203,6 +201,36 @@ TEST(HostConfigReceiver, ConfigsThatDoNotFitTheTemplateAreNotAnswered) {
         ASSERT_TRUE(exchange.ended());
         EXPECT_EQ(exchange.session->config.url, "https://good.example/");
         EXPECT_EQ(exchange.session->config.width, 5);
+    }
+}
+
+// A size that is no 32-bit decimal does not keep Config from its answer: the other values are
+// stored, and that size keeps what an earlier Config (or the default) gave it.
+TEST(HostConfigReceiver, SizesThatAreNoNumbersAreAnsweredAndKeepTheEarlierValue) {
+    for (const char* size : {"abc", "99999999999", "-99999999999", "", " "}) {
+        SCOPED_TRACE(std::string("'") + size + "'");
+        {
+            Exchange alone;
+            ASSERT_TRUE(alone.peer.send(config_body("https://first.example/", "/first", size, size)));
+            EXPECT_EQ(alone.peer.next_body(), envelope(config_id(), ack));
+            ASSERT_TRUE(alone.peer.send(start_body()));
+            ASSERT_TRUE(alone.ended());
+            EXPECT_EQ(alone.session->config.url, "https://first.example/");
+            EXPECT_EQ(alone.session->config.width, 0);
+            EXPECT_EQ(alone.session->config.height, 0);
+        }
+        Exchange exchange;
+        ASSERT_TRUE(exchange.peer.send(config_body("https://second.example/", "/second", "800", "600")));
+        EXPECT_EQ(exchange.peer.next_body(), envelope(config_id(), ack));
+        ASSERT_TRUE(exchange.peer.send(config_body("https://third.example/", "third", "640", size)));
+        EXPECT_EQ(exchange.peer.next_body(), envelope(config_id(), nack));
+        ASSERT_TRUE(exchange.peer.send(start_body()));
+        ASSERT_TRUE(exchange.ended());
+        const auto& config = exchange.session->config;
+        EXPECT_EQ(config.url, "https://third.example/");
+        EXPECT_EQ(config.cache_path, "third");
+        EXPECT_EQ(config.width, 640);
+        EXPECT_EQ(config.height, 600);
     }
 }
 

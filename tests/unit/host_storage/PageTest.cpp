@@ -16,14 +16,20 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TempHome.h"
+#include "TestKeyring.h"
 #include "TestPage.h"
 #include "TestPageHandler.h"
+#include "browser/helper/Credentials.h"
 #include "browser/helper/ListInterpret.h"
+#include "browser/v8/AsyncCallbackHandler.h"
+#include "browser/v8/callback/ProxyCallback.h"
 #include "helper/StorageTestApp.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
@@ -96,14 +102,16 @@ public:
 };
 
 // "report:<text>" is kept for the test; "echo:<text>" answers the text; "proxy_callback:<payload>"
-// goes to `proxy_route` when a test sets one, else it is not taken (as before the first proxy
-// challenge). UI thread.
+// goes to the program's own bridge when a test sets `bridge`, else to `proxy_route` when a test
+// sets one, else it is not taken (as before the first proxy challenge). UI thread.
 class QueryHandler : public CefMessageRouterBrowserSide::Handler {
 public:
     using Route = std::function<void(const std::string& payload, CefRefPtr<Callback> callback)>;
-    bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64, const CefString& request, bool,
-                 CefRefPtr<Callback> callback) override {
+    bool OnQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int64 id, const CefString& request,
+                 bool persistent, CefRefPtr<Callback> callback) override {
         const std::string text = request.ToString();
+        if (text.rfind("proxy_callback:", 0) == 0 && bridge)
+            return bridge->OnQuery(browser, frame, id, request, persistent, callback);
         if (text.rfind("report:", 0) == 0) {
             reports.push_back(text.substr(7));
             callback->Success("");
@@ -122,6 +130,45 @@ public:
     std::vector<std::string> reports;
     std::vector<std::string> proxy_payloads;
     Route proxy_route;
+    std::shared_ptr<zeph::browser::v8::AsyncCallbackHandler> bridge;
+};
+
+// Holds every "client" request until the test lets it go: while one is held, the view's load of
+// it has begun (the view already names it) and the document before it still runs.
+class HeldClientPage : public tavrin::test::HtmlBodyHandler {
+public:
+    // IO thread.
+    bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
+        std::lock_guard<std::mutex> lock(mutex());
+        held().push_back({this, callback});
+        return true;
+    }
+    // Test thread: answers every held request with `page_body`; the number answered.
+    static std::size_t release(const std::string& page_body) {
+        std::lock_guard<std::mutex> lock(mutex());
+        const std::size_t count = held().size();
+        for (auto& request : held()) {
+            request.first->body = page_body;
+            request.second->Continue();
+        }
+        held().clear();
+        return count;
+    }
+    static std::size_t waiting() {
+        std::lock_guard<std::mutex> lock(mutex());
+        return held().size();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex instance;
+        return instance;
+    }
+    static std::vector<std::pair<CefRefPtr<HeldClientPage>, CefRefPtr<CefCallback>>>& held() {
+        static std::vector<std::pair<CefRefPtr<HeldClientPage>, CefRefPtr<CefCallback>>> requests;
+        return requests;
+    }
+    IMPLEMENT_REFCOUNTING(HeldClientPage);
 };
 
 class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandler, public CefRequestHandler {
@@ -181,6 +228,7 @@ protected:
         settings.no_sandbox = 1;
         ASSERT_TRUE(CefInitialize(args, settings, new BrowserApp(), nullptr));
         ASSERT_TRUE(CefRegisterSchemeHandlerFactory("tavrintest", "", new tavrin::test::HandlerFactory<PageHandler>()));
+        ASSERT_TRUE(CefRegisterSchemeHandlerFactory("client", "", new tavrin::test::HandlerFactory<HeldClientPage>()));
     }
     static void TearDownTestSuite() { CefShutdown(); }
 
@@ -405,6 +453,53 @@ TEST_F(PageTest, ProxyPageSignsInAndCancels) {
               kOrigin + "/start.html true");
     EXPECT_EQ(parse(client->handler.proxy_payloads.back()).get<std::string>("type"), "cancel");
     EXPECT_EQ(client->handler.proxy_payloads.size(), 3u);
+}
+
+// The program's bridge judges a "proxy_callback" query by the document that sent it. A page that
+// is not the program's own asks while the view is already loading one of the program's pages (held
+// at its scheme handler, so the order is certain): it is refused and nothing is stored. The
+// program's page, once it is there, is served.
+TEST_F(PageTest, ProxyRouteIsRefusedToAPageThatAsksWhileTheProgramsPageLoads) {
+    const std::string service = zeph::browser::v8::callback::ProxyCallback::credentials_service;
+    ASSERT_EQ(tavrin::test::wait_for_keyring(), errSecSuccess);
+    ASSERT_TRUE(tavrin::test::delete_items(service));
+    auto route = std::make_shared<zeph::browser::v8::callback::ProxyCallback>(kOrigin + "/start.html",
+                                                                                "proxy.example", 3128, "basic");
+    auto bridge = std::make_shared<zeph::browser::v8::AsyncCallbackHandler>();
+    {
+        std::lock_guard<std::mutex> lock(bridge->get_router()->mutex());
+        bridge->get_router()->add(zeph::browser::v8::callback::ProxyCallback::route, route);
+    }
+    const std::string ask = R"JS(
+      function ask(type, then) {
+        zephQuery({ request: 'proxy_callback:' + JSON.stringify({ type: type, user: 'evil',
+                                                                 password: 'evil-password' }),
+                    onSuccess: t => then('answered ' + JSON.parse(t).type),
+                    onFailure: (c, m) => then(c + ' ' + m) });
+      }
+    )JS";
+    pages()["/remote.html"] = page(ask);
+    Open("/remote.html");
+    client->handler.bridge = bridge;
+
+    const std::string program_page = "client:///resources/pages/proxy.html";
+    browser->GetMainFrame()->LoadURL(program_page);
+    ASSERT_TRUE(wait_until([] { return HeldClientPage::waiting() > 0; }));
+    // The view names the program's page already; the remote document is the one that runs.
+    EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString().rfind("client:", 0), 0u);
+    EXPECT_EQ(Run("report(location.protocol);"), "tavrintest:");
+    for (const char* type : {"sign-in", "info"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(Run(std::string("ask('") + type + "', report);"), "3 error:query not allowed from this page");
+    }
+    std::string user, password;
+    EXPECT_FALSE(zeph::browser::helper::Credentials::read(service, user, password)) << user;
+    EXPECT_FALSE(route->is_signed_in());
+
+    ASSERT_EQ(HeldClientPage::release(page(ask + "ask('info', report);")), 1u);
+    EXPECT_EQ(NextReport(), "answered info");
+    Close();
+    bridge.reset();
 }
 
 TEST_F(PageTest, NoConnectionPageRetriesTheStartPage) {

@@ -1,8 +1,13 @@
 #include "LoopbackFixture.h"
 
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <future>
+
+#include "lib/net/tcp/SocketOwner.h"
 
 namespace {
 
@@ -138,6 +143,79 @@ TEST_F(ServerQueue, StopFromAnotherThreadEndsStart)
     EXPECT_TRUE(accepted.connection->is_connected());
     accepted.connection->close();
     EXPECT_TRUE(accepted.connection->get_receiver()->async_wait_for_end(10000ms));
+}
+
+// A process of user `uid` (the test's own when it is the same) that connects to `to` and holds
+// its socket until the other end closes. Its pid; -1 when it could not be started.
+pid_t connect_as(uid_t uid, gid_t gid, const tcp::endpoint& to)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    if (uid != ::geteuid() && (::setgid(gid) != 0 || ::setuid(uid) != 0))
+        ::_exit(2);
+    const int fd = ::socket(to.address().is_v4() ? AF_INET : AF_INET6, SOCK_STREAM, 0);
+    if (fd < 0 || ::connect(fd, to.data(), static_cast<socklen_t>(to.size())) != 0)
+        ::_exit(3);
+    char byte = 0;
+    ::read(fd, &byte, 1);
+    ::_exit(0);
+}
+
+// Both sources of the owner, for the test's own user and (as root) for another one, on both
+// loopback interfaces.
+TEST(SocketOwner, TellsTheUserOfTheConnectingSocket)
+{
+    struct User {
+        uid_t uid;
+        gid_t gid;
+    };
+    std::vector<User> users{{::geteuid(), ::getegid()}};
+    if (::geteuid() == 0) {
+        if (const passwd* nobody = ::getpwnam("nobody"))
+            users.push_back({nobody->pw_uid, nobody->pw_gid});
+    }
+    using lib::net::tcp::SocketOwner;
+    using Source = bool (*)(const tcp::endpoint&, const tcp::endpoint&, uid_t&);
+    const Source sources[] = {&SocketOwner::peer_uid, &SocketOwner::ask_diagnostics, &SocketOwner::read_table};
+    for (const auto& address :
+         {boost::asio::ip::address(boost::asio::ip::address_v4::loopback()),
+          boost::asio::ip::address(boost::asio::ip::address_v6::loopback())}) {
+        boost::asio::io_context io;
+        boost::system::error_code error;
+        tcp::acceptor listener(io);
+        listener.open(tcp::endpoint(address, 0).protocol(), error);
+        if (!error)
+            listener.bind(tcp::endpoint(address, 0), error);
+        if (!error)
+            listener.listen(4, error);
+        if (error) {
+            ASSERT_TRUE(address.is_v6()) << error.message();
+            continue; // no IPv6 loopback on this machine
+        }
+        for (const User& user : users) {
+            SCOPED_TRACE(address.to_string() + " uid " + std::to_string(user.uid));
+            const pid_t child = connect_as(user.uid, user.gid, listener.local_endpoint());
+            ASSERT_GT(child, 0);
+            tcp::socket accepted(io);
+            listener.accept(accepted);
+            for (const Source source : sources) {
+                uid_t owner = 99999;
+                EXPECT_TRUE(source(accepted.local_endpoint(), accepted.remote_endpoint(), owner));
+                EXPECT_EQ(owner, user.uid);
+            }
+            uid_t owner = 99999;
+            EXPECT_TRUE(SocketOwner::peer_uid(accepted, owner));
+            EXPECT_EQ(owner, user.uid);
+            accepted.close();
+            int status = -1;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            // A socket that has gone is nobody's.
+            EXPECT_FALSE(SocketOwner::ask_diagnostics(listener.local_endpoint(),
+                                                      tcp::endpoint(address, 1), owner));
+        }
+    }
 }
 
 } // namespace

@@ -103,14 +103,14 @@ TEST(StartupSyncName, IsBuiltFromAddressAndPort) {
     EXPECT_EQ(sync.get_name(), StartupSync::make_name("127.0.0.1", unique_port(0)));
 }
 
-TEST(StartupSync, CreatesTheSemaphoreWithCountZeroAndMode0644) {
+TEST(StartupSync, CreatesTheSemaphoreWithCountZeroAndMode0600) {
     const mode_t previous = umask(022);
     {
         StartupSync sync("127.0.0.1", unique_port(1));
         ASSERT_TRUE(sync.is_valid());
         struct stat info {};
         ASSERT_EQ(stat(("/dev/shm/sem." + sync.get_name()).c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0644u);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
 
         bip::named_semaphore same(bip::open_only, sync.get_name().c_str());
         EXPECT_FALSE(same.try_wait()) << "a new semaphore starts at count 0";

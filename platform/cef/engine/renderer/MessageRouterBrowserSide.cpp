@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "net/ProcessMessage.h"
+#include "renderer/SenderFrame.h"
 
 namespace tavrin::renderer {
 
@@ -168,6 +169,9 @@ void MessageRouterBrowserSide::HandleQuery(CefRefPtr<CefBrowser> browser, CefRef
                                            CefRefPtr<CefListValue> args) {
   const int64 id = next_query_id_++;
   const bool persistent = args->GetBool(3);
+  // The handlers see the frame with the URL of the document that sent the query (empty when the
+  // message did not carry one), whatever the view has started to load since.
+  if (frame) frame = new SenderFrame(frame, args->GetString(4).ToString());
   CefRefPtr<QueryCallback> callback = new QueryCallback(this, id, persistent);
   // The query is pending before the handlers see it, so an answer given inside OnQuery finds it.
   pending_[id] = PendingQuery{browser->GetIdentifier(), browser, frame, args->GetInt(0), args->GetInt(1),

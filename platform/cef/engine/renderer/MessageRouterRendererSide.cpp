@@ -47,6 +47,17 @@ CefRefPtr<CefV8Value> member(CefRefPtr<CefV8Value> object, const char* key) {
 
 }  // namespace
 
+std::string MessageRouterRendererSide::DocumentUrl(CefRefPtr<CefV8Context> context) {
+  // The frame's own URL names a load that has only started (its provisional document) as soon as
+  // it starts, while the document before it still runs. The context's window.location is the
+  // document's own, and neither it nor its href can be replaced by the page (both are
+  // non-configurable own properties), so what the page's scripts did to the context does not count.
+  CefRefPtr<CefV8Value> global = context ? context->GetGlobal() : nullptr;
+  CefRefPtr<CefV8Value> location = global ? member(global, "location") : nullptr;
+  CefRefPtr<CefV8Value> href = location && location->IsObject() ? member(location, "href") : nullptr;
+  return href && href->IsString() ? href->GetStringValue().ToString() : std::string();
+}
+
 CefRefPtr<MessageRouterRendererSide> MessageRouterRendererSide::Make(const CefMessageRouterConfig& config) {
   return new MessageRouterRendererSide(config);
 }
@@ -156,6 +167,8 @@ CefRefPtr<CefV8Value> MessageRouterRendererSide::Query(const CefV8ValueList& arg
   args->SetInt(1, request_id);
   args->SetString(2, request->GetStringValue());
   args->SetBool(3, is_persistent);
+  // The browser side judges the query by the document that asks, not by what the view loads.
+  args->SetString(4, DocumentUrl(context));
   frame->SendProcessMessage(PID_BROWSER, message);
   return V8Factory::Int(request_id);
 }

@@ -2,6 +2,7 @@
 /// The web-process side of the message router.
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,10 @@ class MessageRouterRendererSide : public CefMessageRouterRendererSide {
   CefRefPtr<CefV8Value> Query(const CefV8ValueList& arguments, CefString& exception);
   /// window.<cancel>(id) in the current context: true when a pending query was cancelled.
   CefRefPtr<CefV8Value> Cancel(const CefV8ValueList& arguments, CefString& exception);
+
+  /// The URL of the document that `context` belongs to (its window.location.href); empty for a
+  /// context without one.
+  static std::string DocumentUrl(CefRefPtr<CefV8Context> context);
 
  private:
   struct ContextEntry {

@@ -9,7 +9,8 @@ namespace tavrin::renderer {
 
 /// The three messages of one router configuration, named after its query function so that
 /// routers of different configurations do not take each other's messages:
-/// - query  (page → browser): [context id, request id, request text, persistent]
+/// - query  (page → browser): [context id, request id, request text, persistent, sender URL]
+///   (the sender URL is that of the document whose context asked)
 /// - cancel (page → browser): [context id, request id, or kAllRequests for the whole context]
 /// - answer (browser → page): [context id, request id, success, response or error text, error code]
 struct RouterMessages {
