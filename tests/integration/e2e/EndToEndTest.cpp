@@ -265,7 +265,9 @@ TEST(WindowTest, NewTabLinksGoToTheDesktopAndPopupsOpenASecondBrowser)
 
 // A page opens a popup of its own window's size: the popup gets a window of that size, which
 // leaves the main window's page in sight (without a window manager every new window opens at the
-// screen's corner), and the popup's window title follows its page's title.
+// screen's corner), and the popup's window title follows its page's title. The main window goes on
+// showing what its page draws, while the popup is open and after it has closed: each click turns
+// the page to a new colour, which the screen shows over the main window.
 TEST(WindowTest, APopupLeavesItsOpenerInSightAndBearsItsPagesTitle)
 {
     Desktop desktop;
@@ -291,12 +293,23 @@ TEST(WindowTest, APopupLeavesItsOpenerInSightAndBearsItsPagesTitle)
         return main && popup;
     })) << desktop.title(windows[0]) << " / " << desktop.title(windows[1]);
     // The main window's page colour, at its centre and its far corner.
-    const long green = 0x00A050;
-    for (const auto& point : {std::make_pair(240, 160), std::make_pair(470, 310)}) {
-        long colour = -1;
-        EXPECT_TRUE(poll_until([&] { return (colour = desktop.colour_at(main, point.first, point.second)) == green; }))
-            << std::hex << colour << " at " << std::dec << point.first << "," << point.second;
-    }
+    const auto expect_colour = [&](long expected, const char* when) {
+        for (const auto& point : {std::make_pair(240, 160), std::make_pair(470, 310)}) {
+            long colour = -1;
+            EXPECT_TRUE(
+                poll_until([&] { return (colour = desktop.colour_at(main, point.first, point.second)) == expected; }))
+                << when << ": " << std::hex << colour << " at " << std::dec << point.first << "," << point.second;
+        }
+    };
+    expect_colour(0x00A050, "first paint");
+    // The page changes while the popup is open ...
+    ASSERT_TRUE(desktop.click(main, 240, 160));
+    expect_colour(0x1E3CC8, "with the popup open");
+    // ... and after the user has closed the popup.
+    ASSERT_TRUE(desktop.close(popup));
+    ASSERT_TRUE(poll_until([&] { return desktop.windows_of(host.pid()).size() == 1; })) << host.log();
+    ASSERT_TRUE(desktop.click(main, 240, 160));
+    expect_colour(0xF0A000, "after the popup closed");
 }
 
 // A program showing a page that has called the host's "ready".
