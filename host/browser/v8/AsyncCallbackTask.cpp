@@ -73,7 +73,6 @@ void AsyncCallbackTask::finish_running() {
         hook = std::move(returned_hook);
         returned_hook = nullptr;
     }
-    route_returned.notify_all();
     // Outside the lock: the hook may take locks of its own.
     if (hook)
         hook();
@@ -89,11 +88,6 @@ void AsyncCallbackTask::when_route_returned(std::function<void()> hook) {
     }
     if (hook)
         hook();
-}
-
-void AsyncCallbackTask::wait_route_returned() {
-    std::unique_lock<std::mutex> lock(mutex);
-    route_returned.wait(lock, [this] { return !running; });
 }
 
 void AsyncCallbackTask::stop() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,9 +29,6 @@ public:
     /// Any thread: a task that has not begun answers code 5 "Too many callbacks. Async stopped".
     /// Never waits for a route that already runs.
     void stop() override;
-    /// Any thread: returns once no route call of this task is in progress. Called after stop(), it
-    /// waits for a route that had already begun, or returns at once.
-    void wait_route_returned();
     /// Any thread: runs `hook` once no route call of this task is in progress: at once (on the
     /// calling thread) when none is, else on the worker thread right after the route returned.
     /// A later call replaces a hook that has not run yet.
@@ -55,7 +51,6 @@ private:
     // Guards the hand-over of the members above and `running`; not held while the route runs.
     std::mutex mutex;
     bool running = false;
-    std::condition_variable route_returned;
     // Run once after the running route returned (see when_route_returned).
     std::function<void()> returned_hook;
 };
