@@ -25,12 +25,15 @@
 
 #include "PollUntil.h"
 #include "ProgramFixture.h"
+#include "ThreadCount.h"
 #include "JsonValues.h"
 #include "formatter/resolver/formatter/JSON.h"
 #include "protocol/StartupSync.h"
 
 namespace tavrin_test {
 namespace {
+
+using tavrin::test::thread_count;
 
 // Exit code of the program when no configured client drives it.
 constexpr int kExitNoClient = 3;
@@ -222,17 +225,6 @@ const std::string kBridgePageHead =
     "argument:''}),onSuccess:ok,onFailure:fail});}"
     "var g=document.createElement('script');g.src='/go';g.onload=g.onerror=function(){gated();};"
     "document.body.appendChild(g);";
-
-// The threads of the running program.
-int thread_count(pid_t pid)
-{
-    int count = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
-    return count;
-}
 
 // The program and a host that holds the page's first call ("slow") until the test answers it.
 struct HeldCall {

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "EngineStubs.h"
+#include "ThreadCount.h"
 #include "include/wrapper/cef_message_router.h"
 
 namespace htest {
@@ -87,14 +87,7 @@ private:
 };
 
 /// The threads of this process now.
-inline int thread_count() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
+using tavrin::test::thread_count;
 
 /// A one-shot gate: wait() blocks until open() (bounded; false on time-out).
 class Latch {
