@@ -17,8 +17,10 @@ void free_task(gpointer data) { delete static_cast<CefRefPtr<CefTask>*>(data); }
 }  // namespace
 
 EngineThreads& EngineThreads::instance() {
-  static EngineThreads threads;
-  return threads;
+  // Never destroyed: a thread that stop() had to leave in a stuck task may still post or look
+  // itself up after main has returned.
+  static EngineThreads* const threads = new EngineThreads;
+  return *threads;
 }
 
 void EngineThreads::start_browser() {
